@@ -1,0 +1,8 @@
+#include "timerctrl.h"
+
+TimerCtrl::TimerCtrl(QObject *parent)
+    : QObject(parent)
+{
+}
+
+TimerCtrl::~TimerCtrl() = default;

@@ -1,0 +1,8 @@
+#include "udpcontrol.h"
+
+UdpControl::UdpControl(QObject *parent)
+    : QObject(parent)
+{
+}
+
+UdpControl::~UdpControl() = default;

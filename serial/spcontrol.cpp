@@ -1,0 +1,8 @@
+#include "spcontrol.h"
+
+SpControl::SpControl(QObject *parent)
+    : QObject(parent)
+{
+}
+
+SpControl::~SpControl() = default;

@@ -1,0 +1,8 @@
+#include "sqlitedb.h"
+
+SqliteDb::SqliteDb(QObject *parent)
+    : QObject(parent)
+{
+}
+
+SqliteDb::~SqliteDb() = default;

@@ -1,0 +1,178 @@
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQmlEngine>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "mainview.h"
+#include "singleinstance.h"
+
+// Starts the real executable, as a user would, with a private runtime folder
+// so that the test's instances meet only each other.
+class TstStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void secondInstanceExitsAtOnce();
+    void killedInstanceDoesNotBlock();
+    void copyAtAnotherPathRuns();
+    void keyFollowsPathRules_data();
+    void keyFollowsPathRules();
+    void windowLimits();
+
+private:
+    QProcess *start(const QString &program);
+    bool waitForLock(const QString &program);
+
+    QTemporaryDir m_runtime;
+    QTemporaryDir m_work;
+    QList<QProcess *> m_started;
+};
+
+void TstStartup::initTestCase()
+{
+    QVERIFY(m_runtime.isValid());
+    QVERIFY(m_work.isValid());
+    QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(QFile::exists(QStringLiteral(APP_EXECUTABLE)));
+}
+
+void TstStartup::cleanup()
+{
+    for (QProcess *p : qAsConst(m_started)) {
+        if (p->state() != QProcess::NotRunning) {
+            p->kill();
+            p->waitForFinished(5000);
+        }
+        delete p;
+    }
+    m_started.clear();
+}
+
+QProcess *TstStartup::start(const QString &program)
+{
+    auto *p = new QProcess;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    p->setProcessEnvironment(env);
+    p->setWorkingDirectory(m_work.path());
+    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->start(program, QStringList());
+    m_started.append(p);
+    return p;
+}
+
+bool TstStartup::waitForLock(const QString &program)
+{
+    const QString lock = SingleInstance(program, m_runtime.path()).lockFileName();
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 10000) {
+        if (QFile::exists(lock))
+            return true;
+        QTest::qWait(20);
+    }
+    return false;
+}
+
+void TstStartup::secondInstanceExitsAtOnce()
+{
+    const QString app = QStringLiteral(APP_EXECUTABLE);
+    QProcess *first = start(app);
+    QVERIFY(first->waitForStarted(5000));
+    QVERIFY(waitForLock(app));
+
+    QElapsedTimer t;
+    t.start();
+    QProcess *second = start(app);
+    QVERIFY(second->waitForFinished(5000));
+    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second->exitCode(), 0);
+    QVERIFY2(t.elapsed() < 3000, qPrintable(QString::number(t.elapsed())));
+    QCOMPARE(first->state(), QProcess::Running);
+    QVERIFY(!first->waitForFinished(500));
+}
+
+void TstStartup::killedInstanceDoesNotBlock()
+{
+    const QString app = QStringLiteral(APP_EXECUTABLE);
+    QProcess *first = start(app);
+    QVERIFY(first->waitForStarted(5000));
+    QVERIFY(waitForLock(app));
+    first->kill();
+    QVERIFY(first->waitForFinished(5000));
+    // The lock file of the killed process is left behind.
+    QVERIFY(QFile::exists(SingleInstance(app, m_runtime.path()).lockFileName()));
+
+    QProcess *next = start(app);
+    QVERIFY(next->waitForStarted(5000));
+    QVERIFY2(!next->waitForFinished(1500), "a stale lock blocked the start");
+}
+
+void TstStartup::copyAtAnotherPathRuns()
+{
+    const QString app = QStringLiteral(APP_EXECUTABLE);
+    const QString copy = QDir(m_work.path()).filePath(QStringLiteral("QuorbalentCopy"));
+    QFile::remove(copy);
+    QVERIFY(QFile::copy(app, copy));
+    QProcess *first = start(app);
+    QVERIFY(first->waitForStarted(5000));
+    QVERIFY(waitForLock(app));
+
+    QProcess *other = start(copy);
+    QVERIFY(other->waitForStarted(5000));
+    QVERIFY2(!other->waitForFinished(1500), "a copy at another path must run");
+    QCOMPARE(first->state(), QProcess::Running);
+}
+
+void TstStartup::keyFollowsPathRules_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<bool>("same");
+#ifdef Q_OS_WIN
+    QTest::newRow("letter case") << "C:/Tools/Quor.exe" << "c:/tools/QUOR.EXE" << true;
+#else
+    QTest::newRow("letter case") << "/opt/tools/Quor" << "/opt/tools/quor" << false;
+#endif
+    QTest::newRow("same path") << "/opt/tools/Quor" << "/opt/tools/./Quor" << true;
+    QTest::newRow("other folder") << "/opt/tools/Quor" << "/opt/copy/Quor" << false;
+}
+
+void TstStartup::keyFollowsPathRules()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(bool, same);
+    QCOMPARE(SingleInstance::instanceKey(a) == SingleInstance::instanceKey(b), same);
+}
+
+void TstStartup::windowLimits()
+{
+    QQuickView view;
+    setUpMainView(&view, qobject_cast<QGuiApplication *>(QCoreApplication::instance()));
+    QCOMPARE(view.title(), QStringLiteral("Quorbalent Control Software(V0109)"));
+    QCOMPARE(view.minimumSize(), QSize(800, 600));
+    QCOMPARE(view.maximumWidth(), 2400);
+    QCOMPARE(view.maximumHeight(), (1 << 24) - 1); // no height limit
+    QCOMPARE(view.resizeMode(), QQuickView::SizeRootObjectToView);
+
+    // The engine's quit ends the running event loop with status 0.
+    QEventLoop loop;
+    QTimer::singleShot(0, view.engine(), [&view] { emit view.engine()->quit(); });
+    QTimer::singleShot(3000, &loop, [&loop] { loop.exit(7); });
+    QCOMPARE(loop.exec(), 0);
+}
+
+QTEST_MAIN(TstStartup)
+
+#include "tst_startup.moc"

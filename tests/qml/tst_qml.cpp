@@ -1,0 +1,42 @@
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QTemporaryDir>
+#include <QtQuickTest>
+
+#include "sqlitedb.h"
+#include "spcontrol.h"
+#include "timerctrl.h"
+#include "udpcontrol.h"
+
+class Setup : public QObject
+{
+    Q_OBJECT
+public:
+    Setup()
+    {
+        QGuiApplication::setOrganizationName(QStringLiteral("Quorbalent"));
+        QGuiApplication::setOrganizationDomain(QStringLiteral("quorbalent.com"));
+        // The store writes "device_db" into the working directory: keep each
+        // run's file apart from the source tree and from other runs.
+        if (m_workDir.isValid())
+            QDir::setCurrent(m_workDir.path());
+    }
+
+public slots:
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        Q_UNUSED(engine)
+        qmlRegisterType<UdpControl>("user.UdpControl", 1, 0, "UdpControl");
+        qmlRegisterType<SpControl>("user.SpControl", 1, 0, "SpControl");
+        qmlRegisterType<TimerCtrl>("user.TimerCtrl", 1, 0, "TimerCtrl");
+        qmlRegisterType<SqliteDb>("user.SqliteDb", 1, 0, "SqliteDb");
+    }
+
+private:
+    QTemporaryDir m_workDir;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(tst_qml, Setup)
+
+#include "tst_qml.moc"
