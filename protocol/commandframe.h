@@ -1,0 +1,53 @@
+#ifndef COMMANDFRAME_H
+#define COMMANDFRAME_H
+
+#include <QByteArray>
+#include <QString>
+
+// Frames of the device protocol, as lower-case hex text:
+//   command frame:  "55" + command text + seq (2 digits) + crc16Hex(command text + seq)
+//   acknowledgement: "55" + "10" (accepted) or "e0" (rejected) + byteToHex(seq + 1) + crc
+//   read-back reply: 84 digits (4 windows) or 174 digits (9 windows), "5511..."
+// All functions are pure; each link owns its own sequence counter (an int
+// starting at 0) and passes it in, so no state is shared between links or threads.
+
+// Advances a link's sequence counter: at most 254 grows by 1, otherwise it
+// becomes 0. Returns the new value, the one the next frame carries, so a
+// fresh counter frames 1, 2, ..., 255, 0, 1, ...
+int nextSeqNum(int &seqNum);
+
+// The command frame of command text cmd (code + operands, lower-case hex)
+// with the given sequence number; does not touch any counter.
+QString commandFrame(const QString &cmd, int seqNum);
+
+// Advances seqNum (nextSeqNum) and returns the command frame of cmd with the
+// new value.
+QString frameCommand(int &seqNum, const QString &cmd);
+
+// The acknowledgement text a device sends for the frame with sequence number
+// seqNum: accepted ("5510...") or rejected ("55e0...").
+QString ackFrameText(int seqNum, bool accepted);
+
+// True when the received hex text holds the accepting (rejecting)
+// acknowledgement of seqNum anywhere, also starting at an odd digit.
+bool isAcceptingAck(const QString &recvHex, int seqNum);
+bool isRejectingAck(const QString &recvHex, int seqNum);
+
+// Lengths, in hex digits, of the two read-back replies.
+constexpr int ReadBackDigits4ch = 84;
+constexpr int ReadBackDigits9ch = 174;
+
+// Number of windows (4 or 9) of a valid read-back reply: exactly 84 or 174
+// digits, beginning "5511", with the CRC digits equal to crc16Hex of the
+// digits from 2 up to the CRC. 0 for anything else.
+int readBackWindowCount(const QString &recvHex);
+
+// The LayoutInfoText of a valid read-back reply: for each window decimal
+// x1, y1, x2 - x1, y2 - y1, each followed by ",", then the resolution code in
+// decimal. The empty text when the reply is not valid.
+QString readBackToLayoutInfo(const QString &recvHex);
+
+// A version reply taken as UTF-8 text up to its first NUL byte.
+QString versionText(const QByteArray &bytes);
+
+#endif // COMMANDFRAME_H
