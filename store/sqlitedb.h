@@ -2,13 +2,83 @@
 #define SQLITEDB_H
 
 #include <QObject>
+#include <QSqlDatabase>
+#include <QString>
 
+// The local store: known devices, the user's 4- and 9-channel layouts and the
+// two interface settings, kept in the SQLite file "device_db" of the current
+// working directory. Every slot answers at once on the caller's thread.
 class SqliteDb : public QObject
 {
     Q_OBJECT
 public:
     explicit SqliteDb(QObject *parent = nullptr);
     ~SqliteDb() override;
+
+public slots:
+    bool connectDb();
+    bool createDbTable();
+
+    bool insertArgument(QString name, QString value);
+    bool updateArgument(QString name, QString value);
+    bool searchArgument();
+    QString getArgument(QString name);
+
+    int getDbTableIndex();
+    bool insertDb(QString name, QString ip, QString mac, QString port,
+                  QString mode, QString define_num, QString reso);
+    bool deleteDb(QString name);
+    bool updateDb(QString name, QString ip, QString mac, QString port,
+                  QString mode, QString define_num, QString reso);
+    QString searchDb(QString columnName, QString value);
+    QString getMacDb(QString name);
+    QString getDeviceIpDb(QString name);
+    QString getInfoDb(QString columnName, int index);
+
+    bool saveMode4ch(QString name, double disp_w, double disp_h,
+                     double ch1_x, double ch1_y, double ch1_w, double ch1_h,
+                     double ch2_x, double ch2_y, double ch2_w, double ch2_h,
+                     double ch3_x, double ch3_y, double ch3_w, double ch3_h,
+                     double ch4_x, double ch4_y, double ch4_w, double ch4_h);
+    bool updateMode4ch(QString name, double disp_w, double disp_h,
+                       double ch1_x, double ch1_y, double ch1_w, double ch1_h,
+                       double ch2_x, double ch2_y, double ch2_w, double ch2_h,
+                       double ch3_x, double ch3_y, double ch3_w, double ch3_h,
+                       double ch4_x, double ch4_y, double ch4_w, double ch4_h);
+    bool deleteMode4ch(QString name);
+    int readModeIndex4ch();
+    QString getModeInfoDb4ch(QString columnName, int index);
+    QString readModeInfo4ch(QString name);
+    QString searchMode4ch(QString columnName, QString value);
+
+    bool saveMode9ch(QString name, double disp_w, double disp_h,
+                     double ch1_x, double ch1_y, double ch1_w, double ch1_h,
+                     double ch2_x, double ch2_y, double ch2_w, double ch2_h,
+                     double ch3_x, double ch3_y, double ch3_w, double ch3_h,
+                     double ch4_x, double ch4_y, double ch4_w, double ch4_h,
+                     double ch5_x, double ch5_y, double ch5_w, double ch5_h,
+                     double ch6_x, double ch6_y, double ch6_w, double ch6_h,
+                     double ch7_x, double ch7_y, double ch7_w, double ch7_h,
+                     double ch8_x, double ch8_y, double ch8_w, double ch8_h,
+                     double ch9_x, double ch9_y, double ch9_w, double ch9_h);
+    bool updateMode9ch(QString name, double disp_w, double disp_h,
+                       double ch1_x, double ch1_y, double ch1_w, double ch1_h,
+                       double ch2_x, double ch2_y, double ch2_w, double ch2_h,
+                       double ch3_x, double ch3_y, double ch3_w, double ch3_h,
+                       double ch4_x, double ch4_y, double ch4_w, double ch4_h,
+                       double ch5_x, double ch5_y, double ch5_w, double ch5_h,
+                       double ch6_x, double ch6_y, double ch6_w, double ch6_h,
+                       double ch7_x, double ch7_y, double ch7_w, double ch7_h,
+                       double ch8_x, double ch8_y, double ch8_w, double ch8_h,
+                       double ch9_x, double ch9_y, double ch9_w, double ch9_h);
+    bool deleteMode9ch(QString name);
+    int readModeIndex9ch();
+    QString getModeInfoDb9ch(QString columnName, int index);
+    QString readModeInfo9ch(QString name);
+    QString searchMode9ch(QString columnName, QString value);
+
+private:
+    QSqlDatabase db;
 };
 
 #endif // SQLITEDB_H
