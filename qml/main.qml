@@ -1,7 +1,532 @@
 import QtQuick 2.4
+import QtQuick.Layouts 1.2
+import QtQuick.Controls 1.4
+import QtQuick.Controls.Styles 1.4
+import QtQuick.Dialogs 1.2
+import QtQml.Models 2.2
+import "components"
+import "components/modeCoord.js" as ModeJs
+import user.UdpControl 1.0
+import user.SpControl 1.0
+import user.TimerCtrl 1.0
+import user.SqliteDb 1.0
 
+// The one window. The left column keeps its place and size; the preview on
+// the right follows the window's width.
 Rectangle {
     id: root
     width: 1024
     height: 768
+    visible: true
+
+    property double gScaleWidth: 0
+    property double gScaleHeight: 0
+    property int gSettingFlag: 0
+    property int gSetScenseFlag: 0
+    property int gDevNum: 0
+    property string gMacAddr: ""
+    property string gOldDevName: ""
+    property int gScenceFlag: 1
+    property int gDevTabCurrentRow: 0
+    property int gReadWriteFlag: 0
+    property int gReadTimes: 0
+    property int gSetNum: 0
+    property int gSetCnt: 0
+    property int gBorderEn: 0
+    property string g4chCoordScence1: "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,3,0,0"
+    property string g4chCoordScence2: "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,3,0,0"
+    property string g4chCoordScence3: "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,3,0,0"
+    property string g4chCoordScence4: "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,3,0,0"
+    property string g9chCoordScence1: "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,3,0,0"
+    property string g9chCoordScence2: "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,3,0,0"
+    property string g9chCoordScence3: "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,3,0,0"
+    property string g9chCoordScence4: "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,3,0,0"
+
+    // Idle: no single command awaits replies and no batch run steps.
+    readonly property bool gIdle: gSettingFlag === 0 && !manyDevTimer.running
+
+    // ---- controllers and models ------------------------------------------
+    TimerCtrl { id: timerCtrl; objectName: "timerCtrl" }
+    SqliteDb { id: sqlite; objectName: "sqlite" }
+    UdpControl { id: udpCtrl; objectName: "udpCtrl" }
+    SpControl { id: serialPort; objectName: "serialPort" }
+
+    ListModel {
+        id: ipItems
+        objectName: "ipItems"
+        ListElement { text: "[No Network Adapter]" }
+    }
+    ListModel {
+        id: spItems
+        objectName: "spItems"
+        ListElement { text: "[No serial port]" }
+    }
+    ListModel { id: ipListModel; objectName: "ipListModel" }
+
+    // Drives the batch runs (read back or set all four scenes).
+    Timer {
+        id: manyDevTimer
+        objectName: "manyDevTimer"
+        property int flag: 0
+        interval: 150
+        repeat: true
+    }
+
+    // ---- background --------------------------------------------------------
+    Image {
+        anchors.fill: parent
+        source: "./images/background.png"
+        opacity: 0.6
+    }
+
+    // ---- left column -------------------------------------------------------
+    GroupBox {
+        objectName: "imagesGrp"
+        title: qsTr("Images")
+        x: 8; y: 0; width: 158; height: 53
+        ComboBox {
+            id: channelCom
+            objectName: "channelCom"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            enabled: root.gIdle
+            model: ["4 pictures", "9 pictures"]
+        }
+    }
+
+    GroupBox {
+        objectName: "wallGrp"
+        title: qsTr("Curtain Walls")
+        x: 183; y: 0; width: 86; height: 53
+        ComboBox {
+            id: wallCom
+            objectName: "wallCom"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            model: [qsTr("3 X 3 "), qsTr("4 X 4 ")]
+        }
+    }
+
+    Button {
+        id: helpBtn
+        objectName: "helpBtn"
+        x: 278; y: 22; width: 40
+        z: 2
+        text: qsTr("Help")
+        enabled: root.gIdle
+        onClicked: helpInfo.visible = true
+    }
+
+    GroupBox {
+        id: linkGrp
+        objectName: "linkGrp"
+        title: qsTr("Connect Type ")
+        x: 8; y: 52; width: 320; height: 82
+        TabView {
+            id: linkTab
+            objectName: "linkTab"
+            anchors.fill: parent
+            frameVisible: false
+            Tab {
+                id: netTab
+                objectName: "netTab"
+                title: qsTr("Network")
+                active: true
+                // A wrapper keeps the combo box at its own width: the tab
+                // stretches its one item.
+                Item {
+                    ComboBox {
+                        objectName: "ipCom"
+                        width: 225
+                        model: ipItems
+                        textRole: "text"
+                    }
+                }
+            }
+            Tab {
+                id: spTab
+                objectName: "spTab"
+                title: qsTr("RS232")
+                active: true
+                Item {
+                    ComboBox {
+                        id: spCom
+                        objectName: "spCom"
+                        width: 205
+                        model: spItems
+                        textRole: "text"
+                    }
+                    Button {
+                        objectName: "spBtn"
+                        x: spCom.x + spCom.width + 8
+                        text: qsTr("Open")
+                    }
+                }
+            }
+        }
+    }
+
+    GroupBox {
+        objectName: "deviceGrp"
+        title: qsTr("Add Device")
+        x: 8; y: 133; width: 320; height: 130
+        SearchBar {
+            id: searchBar
+            objectName: "searchBar"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+        }
+        DeviceTable {
+            id: deviceTable
+            objectName: "deviceTable"
+            anchors.left: parent.left
+            anchors.top: searchBar.top
+            anchors.topMargin: 32
+            width: 295
+            height: 70
+            model: ipListModel
+        }
+        SetDevDialog {
+            id: setDevDialog
+            objectName: "setDevDialog"
+        }
+    }
+
+    GroupBox {
+        objectName: "modeGrp"
+        title: qsTr("Common Mode")
+        x: 8; y: 265; width: 320; height: 168
+        SelfBtn4ch {
+            id: selfBtn4ch
+            objectName: "selfBtn4ch"
+            x: 4
+            visible: channelCom.currentIndex === 0
+        }
+        SelfBtn9ch {
+            id: selfBtn9ch
+            objectName: "selfBtn9ch"
+            x: 4
+            visible: channelCom.currentIndex === 1
+        }
+    }
+
+    GroupBox {
+        id: sceneGrp
+        objectName: "sceneGrp"
+        title: qsTr("Scene Setting")
+        x: 0; y: 430; width: 320; height: 158
+
+        Row {
+            x: 8
+            spacing: 18
+            Repeater {
+                model: 4
+                Button {
+                    objectName: "sceneBtn" + (index + 1)
+                    width: 60
+                    text: "S" + (index + 1)
+                    style: ButtonStyle {
+                        label: Text {
+                            text: control.text
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                            font.bold: root.gScenceFlag === index + 1
+                            color: root.gScenceFlag === index + 1 ? "LimeGreen" : "DarkGray"
+                        }
+                    }
+                }
+            }
+        }
+
+        Text {
+            id: borderTxt
+            objectName: "borderTxt"
+            x: 8; y: 42
+            font.bold: true
+            text: qsTr("Border")
+        }
+        Switch {
+            id: switchBorder
+            objectName: "switchBorder"
+            x: borderTxt.x + borderTxt.width + 4
+            y: 34
+            height: readBackBtn.height
+            checked: false
+            enabled: root.gIdle
+        }
+        Button {
+            id: readBackBtn
+            objectName: "readBackBtn"
+            x: switchBorder.x + switchBorder.width + 8
+            y: switchBorder.y
+            width: 80
+            text: qsTr("Read")
+            enabled: root.gIdle
+        }
+        Button {
+            id: setAllBtn
+            objectName: "setAllBtn"
+            x: 8
+            y: readBackBtn.y + readBackBtn.height + 8
+            width: (parent.width - 14) / 2
+            text: qsTr("Batch Set")
+            enabled: root.gIdle
+            onClicked: setAllDialog.open()
+        }
+        Button {
+            id: previewBtn
+            objectName: "previewBtn"
+            x: readBackBtn.x + readBackBtn.width + 15
+            y: readBackBtn.y
+            width: parent.width - 8 - x
+            height: setAllBtn.y + setAllBtn.height - y
+            text: qsTr("Set")
+            enabled: root.gIdle
+        }
+
+        Text {
+            id: playTxt
+            objectName: "playTxt"
+            x: 1
+            y: playBtn.y + 6
+            text: "Cycle:"
+        }
+        CheckBox {
+            id: playCheckBox
+            objectName: "playCheckBox"
+            x: playTxt.x + playTxt.width + 1
+            y: playBtn.y + 6
+            text: qsTr("Interval")
+        }
+        TextField {
+            id: playTimeEdit
+            objectName: "playTimeEdit"
+            x: playCheckBox.x + playCheckBox.width + 4
+            y: playBtn.y
+            width: 25
+            height: 26
+            maximumLength: 3
+            text: "1"
+            validator: RegExpValidator { regExp: /^(25[0-5]|2[0-4]\d|1\d\d|[1-9]\d|[1-9])$/ }
+        }
+        Text {
+            id: playSecondTxt
+            objectName: "playSecondTxt"
+            x: playTimeEdit.x + playTimeEdit.width + 4
+            y: playBtn.y + 6
+            text: qsTr("Sec")
+        }
+        Button {
+            id: playBtn
+            objectName: "playBtn"
+            x: playSecondTxt.x + playSecondTxt.width + 4
+            y: setAllBtn.y + setAllBtn.height + 8
+            width: parent.width - 8 - x
+            enabled: root.gIdle
+            Text {
+                id: playText
+                objectName: "playText"
+                x: 6; y: 6
+                text: qsTr("Auto Switch")
+            }
+        }
+    }
+
+    GroupBox {
+        objectName: "customGrp"
+        title: qsTr("Custom Save")
+        x: 8; y: 588; width: 320; height: 83
+        SelfDefineMode {
+            id: selfDefineMode
+            objectName: "selfDefineMode"
+            anchors.fill: parent
+        }
+    }
+
+    GroupBox {
+        objectName: "resoGrp"
+        title: qsTr("Output Resolution")
+        x: 8; y: 671; width: 320; height: 52
+        ComboBox {
+            id: resolutionCom
+            objectName: "resolutionCom"
+            x: 8
+            width: parent.width / 2 + 26
+            model: [qsTr("1920 x 1080 @60Hz"), qsTr("1920 x 1080 @50Hz"),
+                    qsTr("1920 x 1080 @30Hz"), qsTr("1280 x 720  @60Hz")]
+        }
+        Button {
+            id: resoBtn
+            objectName: "resoBtn"
+            x: resolutionCom.x + resolutionCom.width + 8
+            width: parent.width - 8 - x
+            text: qsTr("Set")
+            enabled: root.gIdle
+        }
+    }
+
+    // ---- preview -----------------------------------------------------------
+    Rectangle {
+        id: displayRect
+        objectName: "displayRect"
+        anchors.right: parent.right
+        anchors.rightMargin: 8
+        y: 8
+        width: root.width - 350
+        height: Math.ceil((root.width - 310) * 9 / 16) + 2
+        color: "gray"
+        opacity: 0.8
+        border.width: 8
+        clip: true
+
+        RectGrid {
+            id: rectGrid
+            objectName: "rectGrid"
+            anchors.fill: parent
+            blockNum: 9
+        }
+
+        RectChx {
+            id: ch1Rect; objectName: "ch1Rect"; chxNum: 1
+            blockNum: rectGrid.blockNum; channelFlag: channelCom.currentIndex
+            dragMinX: -4; dragMinY: -4
+            dragMaxX: displayRect.width - 8; dragMaxY: displayRect.height - 8
+        }
+        RectChx {
+            id: ch2Rect; objectName: "ch2Rect"; chxNum: 2
+            blockNum: rectGrid.blockNum; channelFlag: channelCom.currentIndex
+            dragMinX: -4; dragMinY: -4
+            dragMaxX: displayRect.width - 8; dragMaxY: displayRect.height - 8
+        }
+        RectChx {
+            id: ch3Rect; objectName: "ch3Rect"; chxNum: 3
+            blockNum: rectGrid.blockNum; channelFlag: channelCom.currentIndex
+            dragMinX: -4; dragMinY: -4
+            dragMaxX: displayRect.width - 8; dragMaxY: displayRect.height - 8
+        }
+        RectChx {
+            id: ch4Rect; objectName: "ch4Rect"; chxNum: 4
+            blockNum: rectGrid.blockNum; channelFlag: channelCom.currentIndex
+            dragMinX: -4; dragMinY: -4
+            dragMaxX: displayRect.width - 8; dragMaxY: displayRect.height - 8
+        }
+        RectChx {
+            id: ch5Rect; objectName: "ch5Rect"; chxNum: 5
+            blockNum: rectGrid.blockNum; channelFlag: channelCom.currentIndex
+            dragMinX: -4; dragMinY: -4
+            dragMaxX: displayRect.width - 8; dragMaxY: displayRect.height - 8
+        }
+        RectChx {
+            id: ch6Rect; objectName: "ch6Rect"; chxNum: 6
+            blockNum: rectGrid.blockNum; channelFlag: channelCom.currentIndex
+            dragMinX: -4; dragMinY: -4
+            dragMaxX: displayRect.width - 8; dragMaxY: displayRect.height - 8
+        }
+        RectChx {
+            id: ch7Rect; objectName: "ch7Rect"; chxNum: 7
+            blockNum: rectGrid.blockNum; channelFlag: channelCom.currentIndex
+            dragMinX: -4; dragMinY: -4
+            dragMaxX: displayRect.width - 8; dragMaxY: displayRect.height - 8
+        }
+        RectChx {
+            id: ch8Rect; objectName: "ch8Rect"; chxNum: 8
+            blockNum: rectGrid.blockNum; channelFlag: channelCom.currentIndex
+            dragMinX: -4; dragMinY: -4
+            dragMaxX: displayRect.width - 8; dragMaxY: displayRect.height - 8
+        }
+        RectChx {
+            id: ch9Rect; objectName: "ch9Rect"; chxNum: 9
+            blockNum: rectGrid.blockNum; channelFlag: channelCom.currentIndex
+            dragMinX: -4; dragMinY: -4
+            dragMaxX: displayRect.width - 8; dragMaxY: displayRect.height - 8
+        }
+    }
+
+    // The row of the chosen channel count lies above the background, the
+    // other beneath it.
+    DragChx4ch {
+        id: dragChx4ch
+        objectName: "dragChx4ch"
+        xCoord: displayRect.x
+        yCoord: displayRect.y + displayRect.height + 20
+        z: channelCom.currentIndex === 0 ? 1 : -1
+    }
+    DragChx9ch {
+        id: dragChx9ch
+        objectName: "dragChx9ch"
+        xCoord: displayRect.x
+        yCoord: displayRect.y + displayRect.height + 20
+        z: channelCom.currentIndex === 1 ? 1 : -1
+    }
+
+    // ---- over the preview --------------------------------------------------
+    HelpInfo {
+        id: helpInfo
+        objectName: "helpInfo"
+        anchors.centerIn: displayRect
+        width: 500
+        height: 270
+        z: 20
+    }
+
+    BusyIndicator {
+        id: busy
+        objectName: "busy"
+        anchors.centerIn: displayRect
+        width: displayRect.width * 3 / 7
+        height: displayRect.height * 3 / 7
+        z: 20
+        running: !root.gIdle
+    }
+
+    TipsRect {
+        id: tipsRect
+        objectName: "tipsRect"
+        anchors.centerIn: displayRect
+        width: displayRect.width * 3 / 7
+        height: displayRect.height * 3 / 7
+        z: 20
+    }
+
+    // ---- dialogs -----------------------------------------------------------
+    TipsDialog {
+        id: tipsDialog
+        objectName: "tipsDialog"
+    }
+
+    MessageDialog {
+        id: setAllDialog
+        objectName: "setAllDialog"
+        title: qsTr("Hint")
+        contentItem: Rectangle {
+            implicitWidth: 160
+            implicitHeight: 100
+            Text {
+                anchors.centerIn: parent
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                text: qsTr("Whether to perform batch Settings？")
+            }
+            Row {
+                x: 50
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 10
+                spacing: 20
+                Button {
+                    objectName: "setAllYesBtn"
+                    width: 45
+                    text: qsTr("Yes")
+                    onClicked: setAllDialog.close()
+                }
+                Button {
+                    objectName: "setAllNoBtn"
+                    width: 45
+                    text: qsTr("No")
+                    onClicked: setAllDialog.close()
+                }
+            }
+        }
+    }
 }

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QGuiApplication>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QTemporaryDir>
 #include <QtQuickTest>
@@ -26,7 +27,8 @@ public:
 public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
-        Q_UNUSED(engine)
+        // Lets a test watch the engine's quit request (Qt.quit()).
+        engine->rootContext()->setContextProperty(QStringLiteral("testEngine"), engine);
         qmlRegisterType<UdpControl>("user.UdpControl", 1, 0, "UdpControl");
         qmlRegisterType<SpControl>("user.SpControl", 1, 0, "SpControl");
         qmlRegisterType<TimerCtrl>("user.TimerCtrl", 1, 0, "TimerCtrl");

@@ -1,0 +1,74 @@
+import QtQuick 2.4
+import QtQuick.Controls 1.4
+
+// Help panel: product line, logo and the version request.
+Rectangle {
+    id: helpInfo
+
+    signal readVersion()
+    property alias tipsTxt: versionText.text
+    property alias tipsVisible: versionText.visible
+
+    color: "lightgray"
+    border.width: 4
+    visible: false
+
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        hoverEnabled: true
+    }
+
+    Image {
+        anchors.fill: parent
+        anchors.topMargin: 4
+        anchors.leftMargin: 18
+        anchors.rightMargin: 18
+        anchors.bottomMargin: 80
+        opacity: 0.3
+        source: "../images/no_logo.png"
+    }
+
+    Text {
+        anchors.left: parent.left
+        anchors.leftMargin: 16
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 55
+        font.pointSize: 10
+        color: "Blue"
+        text: qsTr("Quorbalent Control Software(V0109)")
+    }
+
+    // The device's own version text: shown as plain text, never as markup.
+    Text {
+        id: versionText
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.leftMargin: 16
+        textFormat: Text.PlainText
+        visible: false
+    }
+
+    Row {
+        anchors.left: parent.left
+        anchors.leftMargin: 12
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 12
+        spacing: 8
+
+        Button {
+            text: qsTr("Read Version")
+            onClicked: {
+                versionText.visible = false
+                helpInfo.readVersion()
+            }
+        }
+        Button {
+            text: qsTr("Quit")
+            onClicked: {
+                versionText.visible = false
+                helpInfo.visible = false
+            }
+        }
+    }
+}

@@ -1,0 +1,1 @@
+// Layout operations on the channel windows of the preview.
