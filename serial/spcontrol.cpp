@@ -1,8 +1,299 @@
 #include "spcontrol.h"
 
+#include "commandframe.h"
+#include "devicecommands.h"
+#include "hextext.h"
+#include "spworker.h"
+#include "windowconversion.h"
+
+#include <QDebug>
+#include <QThread>
+
+namespace {
+constexpr int ReplyWaitMs = 400;
+// Digits of a store-scene text with all its windows: "a5", 8 (18) numbered
+// windows of 18 digits, the scene byte. Anything shorter means the window
+// list was refused.
+constexpr int StoreScenceDigits4ch = 2 + 8 * 18 + 2;
+constexpr int StoreScenceDigits9ch = 2 + 18 * 18 + 2;
+}
+
 SpControl::SpControl(QObject *parent)
     : QObject(parent)
 {
+    makeIdlePair();
 }
 
-SpControl::~SpControl() = default;
+SpControl::~SpControl()
+{
+    disconnectAll();
+    ackTimer.stop();
+    givePairUp();
+}
+
+void SpControl::makeIdlePair()
+{
+    spThread = new QThread;
+    spWorker = new SpWorker;
+}
+
+// Closes the current worker's port on the thread that owns it, ends that
+// thread and deletes both. The worker is handed back to this thread before its
+// own thread stops, so it is deleted where it lives.
+void SpControl::givePairUp()
+{
+    if (spThread->isRunning()) {
+        SpWorker *worker = spWorker;
+        QThread *home = thread();
+        QMetaObject::invokeMethod(worker, [worker, home] {
+            worker->close();
+            worker->moveToThread(home);
+        }, Qt::BlockingQueuedConnection);
+        spThread->quit();
+        spThread->wait();
+    } else {
+        spWorker->close();
+    }
+    delete spWorker;
+    delete spThread;
+    spWorker = nullptr;
+    spThread = nullptr;
+}
+
+bool SpControl::openSerialPort(QString com)
+{
+    givePairUp();
+
+    spThread = new QThread;
+    spWorker = new SpWorker;
+    connect(this, SIGNAL(controlReadySend(QString)), spWorker, SLOT(send(QString)));
+
+    if (spWorker->open(com)) {
+        spWorker->moveToThread(spThread);
+        spThread->start(QThread::InheritPriority);
+        return true;
+    }
+
+    spWorker->close();
+    delete spWorker;
+    delete spThread;
+    makeIdlePair();
+    emit openSpFailed();
+    return false;
+}
+
+void SpControl::closeSerialPort()
+{
+    if (spThread->isRunning())
+        QMetaObject::invokeMethod(spWorker, "close", Qt::BlockingQueuedConnection);
+    else
+        spWorker->close();
+}
+
+void SpControl::sendCmd(QString cmd)
+{
+    const QString frame = frameing(cmd);
+    ackTimer.start(ReplyWaitMs);
+    emit controlReadySend(frame);
+}
+
+QString SpControl::frameing(QString cmd)
+{
+    return frameCommand(seqNum, cmd);
+}
+
+void SpControl::disconnectAll()
+{
+    disconnect(&ackTimer, SIGNAL(timeout()), this, SLOT(noVersion()));
+    disconnect(&ackTimer, SIGNAL(timeout()), this, SLOT(noReadBack()));
+    disconnect(&ackTimer, SIGNAL(timeout()), this, SLOT(recvTimeOut()));
+    disconnect(spWorker, SIGNAL(readyReadData(QByteArray)), this, SLOT(recvAck(QByteArray)));
+    disconnect(spWorker, SIGNAL(readyReadData(QByteArray)), this, SLOT(saveVersion(QByteArray)));
+    disconnect(spWorker, SIGNAL(readyReadData(QByteArray)), this, SLOT(saveReadBackInfo(QByteArray)));
+    pending = Request::None;
+}
+
+void SpControl::startRequest(Request kind, const QString &cmd)
+{
+    disconnectAll();
+    switch (kind) {
+    case Request::Command:
+        connect(&ackTimer, SIGNAL(timeout()), this, SLOT(recvTimeOut()));
+        connect(spWorker, SIGNAL(readyReadData(QByteArray)), this, SLOT(recvAck(QByteArray)));
+        break;
+    case Request::ReadBack:
+        readBackBuf.clear();
+        connect(&ackTimer, SIGNAL(timeout()), this, SLOT(noReadBack()));
+        connect(spWorker, SIGNAL(readyReadData(QByteArray)), this, SLOT(saveReadBackInfo(QByteArray)));
+        break;
+    case Request::Version:
+        versionBuf.clear();
+        connect(&ackTimer, SIGNAL(timeout()), this, SLOT(noVersion()));
+        connect(spWorker, SIGNAL(readyReadData(QByteArray)), this, SLOT(saveVersion(QByteArray)));
+        break;
+    case Request::None:
+        return;
+    }
+    pending = kind;
+    sendCmd(cmd);
+}
+
+void SpControl::recvAck(QByteArray ack)
+{
+    if (pending != Request::Command)
+        return;
+    ackTimer.stop();
+    disconnectAll();
+    const QString hex = bytesToHexText(ack);
+    // Rejection is tested first: a delivery holding both counts as rejected.
+    if (isRejectingAck(hex, seqNum)) {
+        emit missDevice();
+    } else if (isAcceptingAck(hex, seqNum)) {
+        qDebug() << "ack right";
+        emit getAck();
+    } else {
+        emit missDevice();
+    }
+}
+
+void SpControl::recvTimeOut()
+{
+    if (pending != Request::Command)
+        return;
+    disconnectAll();
+    ackTimer.stop();
+    qDebug() << "sp miss device";
+    emit missDevice();
+}
+
+void SpControl::noReadBack()
+{
+    if (pending != Request::ReadBack)
+        return;
+    ackTimer.stop();
+    disconnectAll();
+    readBackBuf.clear();
+    qDebug() << "no read back";
+    emit readBackFail();
+}
+
+void SpControl::readBack(int mode)
+{
+    startRequest(Request::ReadBack, readBackCommand(mode));
+}
+
+void SpControl::saveReadBackInfo(QByteArray readBackInfo)
+{
+    if (pending != Request::ReadBack)
+        return;
+    // Each delivery carries everything received since the request was sent.
+    readBackBuf = bytesToHexText(readBackInfo);
+    int windows = 0;
+    if (readBackBuf.size() == ReadBackDigits4ch) {
+        qDebug() << "get read back 4ch";
+        windows = 4;
+    } else if (readBackBuf.size() == ReadBackDigits9ch) {
+        qDebug() << "get read back 9ch";
+        windows = 9;
+    } else {
+        return;
+    }
+    if (readBackWindowCount(readBackBuf) != windows)
+        return; // bad CRC or header: wait on, the time-out decides
+    const QString info = readBackToLayoutInfo(readBackBuf);
+    if (windows == 9)
+        qDebug().noquote() << "get read back xy:" << info;
+    ackTimer.stop();
+    readBackBuf.clear();
+    qDebug() << (windows == 4 ? "readBackSuccess 4ch" : "readBackSuccess 9ch");
+    disconnectAll();
+    emit readBackSuccess(info);
+}
+
+void SpControl::noVersion()
+{
+    if (pending != Request::Version)
+        return;
+    ackTimer.stop();
+    disconnectAll();
+    if (!versionBuf.isEmpty()) {
+        const QString text = versionBuf;
+        versionBuf.clear();
+        emit versionSuccess(text);
+    } else {
+        qDebug() << "no version";
+        emit versionFail();
+    }
+}
+
+void SpControl::sendVersion()
+{
+    startRequest(Request::Version, versionCommand());
+}
+
+void SpControl::saveVersion(QByteArray ver)
+{
+    if (pending != Request::Version)
+        return;
+    // The request always lasts the full wait; the text is whatever has arrived.
+    versionBuf = versionText(ver);
+}
+
+void SpControl::setBorder(int borderEn)
+{
+    startRequest(Request::Command, borderCommand(borderEn));
+}
+
+void SpControl::setResolution(int reso)
+{
+    startRequest(Request::Command, resolutionCommand(reso));
+}
+
+void SpControl::playScence()
+{
+    startRequest(Request::Command, playScenceCommand());
+}
+
+void SpControl::stopScence()
+{
+    startRequest(Request::Command, stopScenceCommand());
+}
+
+void SpControl::playTime(QString time)
+{
+    startRequest(Request::Command, playTimeCommand(time));
+}
+
+void SpControl::anyFourSplit(int scenceFlag, double disp_w, double disp_h, QString coord, int border)
+{
+    saveE2prom(coordsToHex4ch(disp_w, disp_h, coord, border), scenceFlag);
+}
+
+void SpControl::anyFourSplit9ch(int scenceFlag, double disp_w, double disp_h, QString coord, int border)
+{
+    saveE2prom9ch(coordsToHex9ch(disp_w, disp_h, coord, border), scenceFlag);
+}
+
+void SpControl::saveE2prom(QString chx_xy, int scenceFlag)
+{
+    sendStoreScence(storeScenceCommand4ch(chx_xy, scenceFlag), StoreScenceDigits4ch);
+}
+
+void SpControl::saveE2prom9ch(QString chx_xy, int scenceFlag)
+{
+    sendStoreScence(storeScenceCommand9ch(chx_xy, scenceFlag), StoreScenceDigits9ch);
+}
+
+// A scene without its windows would overwrite the device's stored scene with
+// nothing useful, so a refused window list ("list error:" already logged) is
+// not sent; the caller still gets its one outcome.
+void SpControl::sendStoreScence(const QString &cmd, int expectedDigits)
+{
+    if (cmd.size() != expectedDigits) {
+        disconnectAll();
+        ackTimer.stop();
+        emit missDevice();
+        return;
+    }
+    startRequest(Request::Command, cmd);
+}

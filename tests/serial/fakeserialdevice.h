@@ -1,0 +1,59 @@
+#ifndef FAKESERIALDEVICE_H
+#define FAKESERIALDEVICE_H
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+class QSerialPort;
+
+// A device at the far end of a socat pseudo-terminal pair. The program under
+// test opens the near end by its bare name below folder(); the test reads what
+// was written there and answers as the device would.
+class FakeSerialDevice : public QObject
+{
+    Q_OBJECT
+public:
+    explicit FakeSerialDevice(QObject *parent = nullptr);
+    ~FakeSerialDevice() override;
+
+    bool start();   // starts socat and opens the device end; false when either fails
+    void stop();    // closes the device end and ends socat (by its PID)
+
+    QString folder() const { return dir.path(); }
+    QString hostName() const { return hostLink; }   // bare name, below folder()
+
+    // Everything received, and each received chunk with its arrival time (ms since start()).
+    QByteArray received() const { return rx; }
+    struct Chunk { qint64 atMs; QByteArray bytes; };
+    QList<Chunk> chunks() const { return rxChunks; }
+    void clearReceived();
+
+    // Waits, processing events, until at least count bytes have been received.
+    bool waitForReceived(int count, int timeoutMs = 2000);
+
+    void write(const QByteArray &bytes);
+    qint64 elapsedMs() const { return clock.elapsed(); }
+
+signals:
+    void bytesReceived();
+
+private slots:
+    void onReadyRead();
+
+private:
+    QTemporaryDir dir;
+    QProcess socat;
+    QSerialPort *devicePort = nullptr;
+    QString hostLink;
+    QString deviceLink;
+    QByteArray rx;
+    QList<Chunk> rxChunks;
+    QElapsedTimer clock;
+};
+
+#endif // FAKESERIALDEVICE_H
