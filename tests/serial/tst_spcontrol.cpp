@@ -1,0 +1,548 @@
+#include "commandframe.h"
+#include "fakeserialdevice.h"
+#include "hextext.h"
+#include "logcapture.h"
+#include "portname.h"
+#include "spcontrol.h"
+#include "windowconversion.h"
+
+#include <QtTest>
+
+#include <functional>
+
+using Request = std::function<void(SpControl &)>;
+Q_DECLARE_METATYPE(Request)
+
+namespace {
+
+// Every outcome signal of the controller, in arrival order, with its time.
+class Outcomes : public QObject
+{
+public:
+    struct Event { QString name; QString text; qint64 ms; };
+
+    explicit Outcomes(SpControl &ctl)
+    {
+        auto add = [this](const QString &name, const QString &text = QString()) {
+            events.append({name, text, clock.elapsed()});
+        };
+        connect(&ctl, &SpControl::getAck, this, [add] { add("getAck"); });
+        connect(&ctl, &SpControl::missDevice, this, [add] { add("missDevice"); });
+        connect(&ctl, &SpControl::readBackSuccess, this, [add](QString t) { add("readBackSuccess", t); });
+        connect(&ctl, &SpControl::readBackFail, this, [add] { add("readBackFail"); });
+        connect(&ctl, &SpControl::versionSuccess, this, [add](QString t) { add("versionSuccess", t); });
+        connect(&ctl, &SpControl::versionFail, this, [add] { add("versionFail"); });
+        connect(&ctl, &SpControl::openSpFailed, this, [add] { add("openSpFailed"); });
+        clock.start();
+    }
+    void restart() { events.clear(); clock.restart(); }
+    qint64 now() const { return clock.elapsed(); }
+
+    // Waits until count outcomes are in, then on for settleMs to catch extra ones.
+    bool wait(int count, int timeoutMs = 1500, int settleMs = 150)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (events.size() < count && t.elapsed() < timeoutMs)
+            QTest::qWait(5);
+        QTest::qWait(settleMs);
+        return events.size() >= count;
+    }
+
+    QList<Event> events;
+
+private:
+    QElapsedTimer clock;
+};
+
+QByteArray bytes(const QString &hex)
+{
+    QByteArray b;
+    hexTextToBytes(hex, b);
+    return b;
+}
+
+// A read-back reply of the given corners (x1, y1, x2, y2 per window) and resolution code.
+QByteArray readBackReply(const QList<QList<int>> &windows, int code, const QString &header = "11")
+{
+    QString body = header;
+    for (const QList<int> &w : windows)
+        body += "00" + wordToHex(w[0]) + wordToHex(w[1]) + wordToHex(w[2]) + wordToHex(w[3]);
+    body += byteToHex(code) + "00";
+    return bytes("55" + body + crc16Hex(body));
+}
+
+QList<QList<int>> nineWindows()
+{
+    QList<QList<int>> w;
+    for (int k = 0; k < 9; ++k)
+        w.append({k * 100, k * 50, k * 100 + 90, k * 50 + 40});
+    return w;
+}
+
+QString nineWindowsText()
+{
+    QString t;
+    for (int k = 0; k < 9; ++k)
+        t += QString("%1,%2,90,40,").arg(k * 100).arg(k * 50);
+    return t + "3";
+}
+
+const QList<QList<int>> fourWindows = {
+    {0, 0, 638, 358}, {640, 0, 1278, 358}, {0, 360, 638, 718}, {640, 360, 1278, 718}};
+const QString fourWindowsText = "0,0,638,358,640,0,638,358,0,360,638,358,640,360,638,358,0";
+
+const QString fourEqualCoord =
+    "4,4,333,198,337,4,333,198,4,202,333,198,337,202,333,198,0,674,404";
+const QString fourEqualHex =
+    "0000000002800168,0280000004fe0168,00000168028002ce,0280016804fe02ce,"
+    "0000000003c0021c,03c00000077e021c,0000021c03c00436,03c0021c077e0436";
+const QString fourEqualScene1 =
+    "a5010000000002800168020280000004fe01680300000168028002ce040280016804fe02ce"
+    "050000000003c0021c0603c00000077e021c070000021c03c00436"
+    "0803c0021c077e043601";
+
+QString nineCoord()
+{
+    QStringList f;
+    for (int k = 0; k < 9; ++k)
+        f << QString::number(4 + (k % 3) * 222) << QString::number(4 + (k / 3) * 132)
+          << "222" << "132";
+    return f.join(",") + ",0,674,404";
+}
+
+} // namespace
+
+class TestSpControl : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void commandFrames_data();
+    void commandFrames();
+    void commandOutcomes_data();
+    void commandOutcomes();
+    void readBack_data();
+    void readBack();
+    void version_data();
+    void version();
+    void newRequestGivesUpTheWaitingOne_data();
+    void newRequestGivesUpTheWaitingOne();
+    void sequenceRunsOnAcrossRequestsAndReopen();
+    void refusedStoreListSendsNothing();
+    void openFailures_data();
+    void openFailures();
+    void closedPortWritesNothing();
+    void reopenDropsTheWaitingReply();
+
+private:
+    bool openDevice(SpControl &ctl);
+    FakeSerialDevice *dev = nullptr;
+};
+
+void TestSpControl::init()
+{
+    dev = new FakeSerialDevice;
+    QVERIFY(dev->start());
+    setPortDeviceFolder(dev->folder());
+}
+
+void TestSpControl::cleanup()
+{
+    delete dev;
+    dev = nullptr;
+    setPortDeviceFolder("/dev");
+}
+
+bool TestSpControl::openDevice(SpControl &ctl)
+{
+    return ctl.openSerialPort(dev->hostName());
+}
+
+void TestSpControl::commandFrames_data()
+{
+    QTest::addColumn<Request>("request");
+    QTest::addColumn<QString>("frame"); // the first frame of a fresh controller (sequence 1)
+
+    auto row = [](const char *name, Request r, const QString &cmd) {
+        QTest::newRow(name) << r << commandFrame(cmd, 1);
+    };
+    QTest::newRow("border on, literal") << Request([](SpControl &c) { c.setBorder(1); }) << "55ab01ccaa";
+    row("border 2 shows", [](SpControl &c) { c.setBorder(2); }, "ab");
+    row("border off", [](SpControl &c) { c.setBorder(0); }, "ac");
+    QTest::newRow("resolution 3, literal") << Request([](SpControl &c) { c.setResolution(3); }) << "55a70301b1e2";
+    row("resolution 4", [](SpControl &c) { c.setResolution(4); }, "a700");
+    row("resolution -1", [](SpControl &c) { c.setResolution(-1); }, "a700");
+    row("play", [](SpControl &c) { c.playScence(); }, "a8");
+    row("stop", [](SpControl &c) { c.stopScence(); }, "aa");
+    row("interval 30", [](SpControl &c) { c.playTime("30"); }, "a91e");
+    row("interval empty", [](SpControl &c) { c.playTime(""); }, "a901");
+    row("interval 1000", [](SpControl &c) { c.playTime("1000"); }, "a9ff");
+    row("store 4ch list", [](SpControl &c) { c.saveE2prom(fourEqualHex, 1); }, fourEqualScene1);
+    row("store 4ch from preview", [](SpControl &c) { c.anyFourSplit(1, 674, 404, fourEqualCoord, 0); }, fourEqualScene1);
+    row("store 4ch border ignored", [](SpControl &c) { c.anyFourSplit(1, 674, 404, fourEqualCoord, 1); }, fourEqualScene1);
+    {
+        QStringList items;
+        for (int k = 1; k <= 18; ++k)
+            items << QString("%1").arg(k, 16, 16, QChar('0'));
+        QString cmd = "a5";
+        for (int k = 1; k <= 18; ++k)
+            cmd += byteToHex(k) + items[k - 1];
+        cmd += "04";
+        const QString list = items.join(",");
+        row("store 9ch list", [list](SpControl &c) { c.saveE2prom9ch(list, 4); }, cmd);
+    }
+    {
+        QString hex9 = coordsToHex9ch(674, 404, nineCoord(), 0);
+        QString cmd = "a5";
+        const QStringList items = hex9.split(",");
+        for (int k = 1; k <= 18; ++k)
+            cmd += byteToHex(k) + items[k - 1];
+        cmd += "02";
+        row("store 9ch from preview", [](SpControl &c) { c.anyFourSplit9ch(2, 674, 404, nineCoord(), 1); }, cmd);
+    }
+    row("scene out of range", [](SpControl &c) { c.saveE2prom(fourEqualHex, 5); },
+        fourEqualScene1.left(fourEqualScene1.size() - 2) + "00");
+    QTest::newRow("read back 1, literal") << Request([](SpControl &c) { c.readBack(1); }) << "55a60101e0b0";
+    row("read back 12", [](SpControl &c) { c.readBack(12); }, "a612");
+    QTest::newRow("version, literal") << Request([](SpControl &c) { c.sendVersion(); }) << "55ff010ed1";
+}
+
+void TestSpControl::commandFrames()
+{
+    QFETCH(Request, request);
+    QFETCH(QString, frame);
+    LogCapture log;
+    SpControl ctl;
+    QVERIFY(openDevice(ctl));
+    request(ctl);
+    const QByteArray expected = bytes(frame);
+    QVERIFY(dev->waitForReceived(expected.size()));
+    QVERIFY(!dev->waitForReceived(expected.size() + 1, 100)); // written once
+    QCOMPARE(dev->received().toHex(), expected.toHex());
+}
+
+void TestSpControl::commandOutcomes_data()
+{
+    // The reply to setBorder(1), the first frame (sequence 1).
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<bool>("atOnce"); // else after the 400 ms wait
+    QTest::newRow("accepted") << bytes("5510023e3e") << "getAck" << true;
+    QTest::newRow("accepted amid other bytes") << bytes("005510023e3eff") << "getAck" << true;
+    QTest::newRow("accepted from the second digit") << bytes("05510023e3e0") << "getAck" << true;
+    QTest::newRow("rejected") << bytes("55e0022dff") << "missDevice" << true;
+    QTest::newRow("rejected and accepted") << bytes("55e0022dff5510023e3e") << "missDevice" << true;
+    QTest::newRow("ack of the previous number") << bytes(ackFrameText(0, true)) << "missDevice" << true;
+    QTest::newRow("bad crc") << bytes("5510023e3f") << "missDevice" << true;
+    QTest::newRow("four bytes") << bytes("5510023e") << "missDevice" << false;
+    QTest::newRow("silence") << QByteArray() << "missDevice" << false;
+}
+
+void TestSpControl::commandOutcomes()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, outcome);
+    QFETCH(bool, atOnce);
+    LogCapture log;
+    SpControl ctl;
+    QVERIFY(openDevice(ctl));
+    Outcomes out(ctl);
+
+    ctl.setBorder(1);
+    QVERIFY(dev->waitForReceived(5));
+    const qint64 replied = out.now();
+    if (!reply.isEmpty())
+        dev->write(reply);
+    QVERIFY(out.wait(1));
+    QCOMPARE(out.events.size(), 1);
+    QCOMPARE(out.events[0].name, outcome);
+    if (atOnce) {
+        QVERIFY2(out.events[0].ms - replied < 250, qPrintable(QString::number(out.events[0].ms)));
+        QVERIFY(!log.contains("sp miss device"));
+    } else {
+        QVERIFY2(out.events[0].ms >= 380 && out.events[0].ms < 700,
+                 qPrintable(QString::number(out.events[0].ms)));
+        QVERIFY(log.contains("sp miss device"));
+    }
+    QCOMPARE(log.contains("ack right"), outcome == "getAck");
+}
+
+void TestSpControl::readBack_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QList<int>>("pieces"); // sizes of the pieces it arrives in
+    QTest::addColumn<QString>("info");      // empty: readBackFail after 400 ms
+    QTest::addColumn<QStringList>("logged");
+
+    const QByteArray four = readBackReply(fourWindows, 0);
+    const QByteArray nine = readBackReply(nineWindows(), 3);
+    QTest::newRow("4 windows, one piece") << four << QList<int>{42} << fourWindowsText
+        << QStringList{"get read back 4ch", "readBackSuccess 4ch"};
+    QTest::newRow("4 windows, 20 + 22") << four << QList<int>{20, 22} << fourWindowsText
+        << QStringList{"get read back 4ch", "readBackSuccess 4ch"};
+    QTest::newRow("9 windows, three pieces") << nine << QList<int>{30, 30, 27} << nineWindowsText()
+        << QStringList{"get read back 9ch", "get read back xy: " + nineWindowsText(), "readBackSuccess 9ch"};
+    QByteArray badCrc = four;
+    badCrc[41] = char(badCrc[41] ^ 1);
+    QTest::newRow("bad crc") << badCrc << QList<int>{42} << QString()
+        << QStringList{"get read back 4ch", "no read back"};
+    QTest::newRow("wrong header") << readBackReply(fourWindows, 0, "12") << QList<int>{42} << QString()
+        << QStringList{"get read back 4ch", "no read back"};
+    QTest::newRow("acknowledgement instead") << bytes("5510023e3e") << QList<int>{5} << QString()
+        << QStringList{"no read back"};
+    QTest::newRow("silence") << QByteArray() << QList<int>{} << QString() << QStringList{"no read back"};
+}
+
+void TestSpControl::readBack()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QList<int>, pieces);
+    QFETCH(QString, info);
+    QFETCH(QStringList, logged);
+    LogCapture log;
+    SpControl ctl;
+    QVERIFY(openDevice(ctl));
+    Outcomes out(ctl);
+
+    ctl.readBack(1);
+    QVERIFY(dev->waitForReceived(6));
+    int at = 0;
+    for (int size : pieces) {
+        dev->write(reply.mid(at, size));
+        at += size;
+        if (at < reply.size())
+            QTest::qWait(40); // the worker reads each piece apart
+    }
+    QVERIFY(out.wait(1));
+    QCOMPARE(out.events.size(), 1);
+    if (info.isEmpty()) {
+        QCOMPARE(out.events[0].name, QString("readBackFail"));
+        QVERIFY(out.events[0].ms >= 380 && out.events[0].ms < 700);
+    } else {
+        QCOMPARE(out.events[0].name, QString("readBackSuccess"));
+        QCOMPARE(out.events[0].text, info);
+        QVERIFY(out.events[0].ms < 380);
+    }
+    for (const QString &line : logged)
+        QVERIFY2(log.contains(line), qPrintable(line));
+}
+
+void TestSpControl::version_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("text up to NUL") << QByteArray("V1.0\0tail", 9) << "versionSuccess" << "V1.0";
+    QTest::newRow("whole text without NUL") << QByteArray("MV-9 2.31") << "versionSuccess" << "MV-9 2.31";
+    QTest::newRow("UTF-8") << QString("版本 1.2").toUtf8() << "versionSuccess" << "版本 1.2";
+    QTest::newRow("NUL first") << QByteArray("\0abcdef", 7) << "versionFail" << "";
+    QTest::newRow("too short to deliver") << QByteArray("V1") << "versionFail" << "";
+    QTest::newRow("silence") << QByteArray() << "versionFail" << "";
+}
+
+void TestSpControl::version()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, outcome);
+    QFETCH(QString, text);
+    LogCapture log;
+    SpControl ctl;
+    QVERIFY(openDevice(ctl));
+    Outcomes out(ctl);
+
+    ctl.sendVersion();
+    QVERIFY(dev->waitForReceived(5));
+    if (!reply.isEmpty())
+        dev->write(reply);
+    QVERIFY(out.wait(1));
+    QCOMPARE(out.events.size(), 1);
+    QCOMPARE(out.events[0].name, outcome);
+    QCOMPARE(out.events[0].text, text);
+    // A version request always lasts the full wait.
+    QVERIFY(out.events[0].ms >= 380 && out.events[0].ms < 700);
+    QCOMPARE(log.contains("no version"), outcome == "versionFail");
+}
+
+void TestSpControl::newRequestGivesUpTheWaitingOne_data()
+{
+    // A first request, then 100 ms later setBorder(1) (sequence 2), then the reply.
+    QTest::addColumn<Request>("first");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<bool>("atOnce");
+    const Request command = [](SpControl &c) { c.playScence(); };
+    QTest::newRow("ack of the first command") << command << bytes(ackFrameText(1, true)) << "missDevice" << true;
+    QTest::newRow("ack of the second command") << command << bytes(ackFrameText(2, true)) << "getAck" << true;
+    QTest::newRow("silence") << command << QByteArray() << "missDevice" << false;
+    QTest::newRow("read-back reply after a command took over")
+        << Request([](SpControl &c) { c.readBack(1); }) << readBackReply(fourWindows, 0) << "missDevice" << true;
+    QTest::newRow("version given up")
+        << Request([](SpControl &c) { c.sendVersion(); }) << bytes(ackFrameText(2, true)) << "getAck" << true;
+}
+
+void TestSpControl::newRequestGivesUpTheWaitingOne()
+{
+    QFETCH(Request, first);
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, outcome);
+    QFETCH(bool, atOnce);
+    LogCapture log;
+    SpControl ctl;
+    QVERIFY(openDevice(ctl));
+    Outcomes out(ctl);
+
+    first(ctl);
+    QVERIFY(dev->waitForReceived(5));
+    QTest::qWait(100);
+    QVERIFY(out.events.isEmpty());
+    const qint64 second = out.now();
+    const int sentBefore = dev->received().size();
+    ctl.setBorder(1);
+    QVERIFY(dev->waitForReceived(sentBefore + 5));
+    QCOMPARE(dev->received().mid(sentBefore).toHex(), QByteArray("55ab02"
+             + crc16Hex("ab02").toLatin1()));
+    if (!reply.isEmpty())
+        dev->write(reply);
+    QVERIFY(out.wait(1, 1500, 500)); // long settle: the first request's wait would end here
+    QCOMPARE(out.events.size(), 1);
+    QCOMPARE(out.events[0].name, outcome);
+    const qint64 after = out.events[0].ms - second;
+    if (atOnce)
+        QVERIFY2(after < 300, qPrintable(QString::number(after)));
+    else
+        QVERIFY2(after >= 380 && after < 700, qPrintable(QString::number(after)));
+}
+
+void TestSpControl::sequenceRunsOnAcrossRequestsAndReopen()
+{
+    LogCapture log;
+    SpControl ctl;
+    QVERIFY(openDevice(ctl));
+    Outcomes out(ctl);
+
+    ctl.readBack(2);                       // sequence 1
+    QVERIFY(dev->waitForReceived(6));
+    QVERIFY(out.wait(1));
+    ctl.stopScence();                      // sequence 2
+    QVERIFY(dev->waitForReceived(11));
+    dev->write(bytes(ackFrameText(2, true)));
+    QVERIFY(out.wait(2));
+    QCOMPARE(out.events[1].name, QString("getAck"));
+
+    // Reopening the same port (already open here) gives a new worker; the counter goes on.
+    QVERIFY(openDevice(ctl));
+    ctl.closeSerialPort();
+    QVERIFY(openDevice(ctl));
+    ctl.playScence();                      // sequence 3
+    QVERIFY(dev->waitForReceived(16));
+    QCOMPARE(dev->received().toHex(),
+             (bytes(commandFrame("a602", 1)) + bytes(commandFrame("aa", 2))
+              + bytes(commandFrame("a8", 3))).toHex());
+    dev->write(bytes(ackFrameText(3, true)));
+    QVERIFY(out.wait(3));
+    QCOMPARE(out.events[2].name, QString("getAck"));
+    QCOMPARE(ctl.frameing("ab"), commandFrame("ab", 4));
+}
+
+void TestSpControl::refusedStoreListSendsNothing()
+{
+    LogCapture log;
+    SpControl ctl;
+    QVERIFY(openDevice(ctl));
+    Outcomes out(ctl);
+
+    const QStringList seven = fourEqualHex.split(",").mid(0, 7);
+    ctl.saveE2prom(seven.join(","), 1);
+    QVERIFY(out.wait(1, 1500, 500));
+    QCOMPARE(out.events.size(), 1);
+    QCOMPARE(out.events[0].name, QString("missDevice"));
+    QVERIFY(out.events[0].ms < 100);
+    QVERIFY(log.contains("list error: 7"));
+    QVERIFY(dev->received().isEmpty());
+
+    // Nothing was framed: the next command still carries sequence 1.
+    ctl.setBorder(1);
+    QVERIFY(dev->waitForReceived(5));
+    QCOMPARE(dev->received(), bytes("55ab01ccaa"));
+}
+
+void TestSpControl::openFailures_data()
+{
+    QTest::addColumn<QString>("com");
+    QTest::addColumn<int>("attemptsLogged");
+    QTest::newRow("missing port") << "ttyQmissing7" << 300;
+    QTest::newRow("refused name") << "../ttyQmissing7" << 0;
+    QTest::newRow("placeholder of an empty list") << "[No" << 0;
+}
+
+void TestSpControl::openFailures()
+{
+    QFETCH(QString, com);
+    QFETCH(int, attemptsLogged);
+    LogCapture log;
+    SpControl ctl;
+    Outcomes out(ctl);
+
+    QVERIFY(!ctl.openSerialPort(com));
+    QCOMPARE(out.events.size(), 1);
+    QCOMPARE(out.events[0].name, QString("openSpFailed"));
+    QCOMPARE(log.count(QString("0 fail to open serial port ") + com), attemptsLogged ? 1 : 0);
+    QCOMPARE(log.lines().filter("fail to open serial port").size(), attemptsLogged);
+
+    // The link is idle: closing does nothing, a command ends by its time-out.
+    ctl.closeSerialPort();
+    out.restart();
+    ctl.setBorder(1);
+    QVERIFY(out.wait(1));
+    QCOMPARE(out.events.size(), 1);
+    QCOMPARE(out.events[0].name, QString("missDevice"));
+    QVERIFY(out.events[0].ms >= 380 && out.events[0].ms < 700);
+
+    // A later open of a real port works.
+    QVERIFY(openDevice(ctl));
+    ctl.setBorder(1);
+    QVERIFY(dev->waitForReceived(5));
+    QCOMPARE(dev->received(), bytes(commandFrame("ab", 2)));
+}
+
+void TestSpControl::closedPortWritesNothing()
+{
+    LogCapture log;
+    SpControl ctl;
+    QVERIFY(openDevice(ctl));
+    Outcomes out(ctl);
+    ctl.closeSerialPort();
+
+    ctl.setBorder(1);
+    QVERIFY(out.wait(1));
+    QCOMPARE(out.events[0].name, QString("missDevice"));
+    QVERIFY(out.events[0].ms >= 380 && out.events[0].ms < 700);
+    QVERIFY(dev->received().isEmpty());
+
+    // The port is free again: the device end can be opened by another worker.
+    QVERIFY(openDevice(ctl));
+}
+
+void TestSpControl::reopenDropsTheWaitingReply()
+{
+    LogCapture log;
+    SpControl ctl;
+    QVERIFY(openDevice(ctl));
+    Outcomes out(ctl);
+
+    ctl.setBorder(1);
+    QVERIFY(dev->waitForReceived(5));
+    QVERIFY(openDevice(ctl));
+    dev->write(bytes("5510023e3e"));
+    QVERIFY(out.wait(1));
+    QCOMPARE(out.events.size(), 1);
+    QCOMPARE(out.events[0].name, QString("missDevice"));
+    QVERIFY(out.events[0].ms >= 380 && out.events[0].ms < 700);
+    QVERIFY(log.contains("sp miss device"));
+}
+
+QTEST_GUILESS_MAIN(TestSpControl)
+#include "tst_spcontrol.moc"
