@@ -21,6 +21,8 @@ constexpr int StoreScenceDigits9ch = 2 + 18 * 18 + 2;
 SpControl::SpControl(QObject *parent)
     : QObject(parent)
 {
+    // A coarse timer may end the wait up to 5% early.
+    ackTimer.setTimerType(Qt::PreciseTimer);
     makeIdlePair();
 }
 

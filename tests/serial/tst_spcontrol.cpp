@@ -320,7 +320,7 @@ void TestSpControl::readBack()
     QCOMPARE(out.events.size(), 1);
     if (info.isEmpty()) {
         QCOMPARE(out.events[0].name, QString("readBackFail"));
-        QVERIFY(out.events[0].ms >= 380 && out.events[0].ms < 700);
+        QVERIFY2(out.events[0].ms >= 380 && out.events[0].ms < 700, qPrintable(QString::number(out.events[0].ms)));
     } else {
         QCOMPARE(out.events[0].name, QString("readBackSuccess"));
         QCOMPARE(out.events[0].text, info);
@@ -362,7 +362,7 @@ void TestSpControl::version()
     QCOMPARE(out.events[0].name, outcome);
     QCOMPARE(out.events[0].text, text);
     // A version request always lasts the full wait.
-    QVERIFY(out.events[0].ms >= 380 && out.events[0].ms < 700);
+    QVERIFY2(out.events[0].ms >= 380 && out.events[0].ms < 700, qPrintable(QString::number(out.events[0].ms)));
     QCOMPARE(log.contains("no version"), outcome == "versionFail");
 }
 
@@ -499,7 +499,7 @@ void TestSpControl::openFailures()
     QVERIFY(out.wait(1));
     QCOMPARE(out.events.size(), 1);
     QCOMPARE(out.events[0].name, QString("missDevice"));
-    QVERIFY(out.events[0].ms >= 380 && out.events[0].ms < 700);
+    QVERIFY2(out.events[0].ms >= 380 && out.events[0].ms < 700, qPrintable(QString::number(out.events[0].ms)));
 
     // A later open of a real port works.
     QVERIFY(openDevice(ctl));
@@ -519,7 +519,7 @@ void TestSpControl::closedPortWritesNothing()
     ctl.setBorder(1);
     QVERIFY(out.wait(1));
     QCOMPARE(out.events[0].name, QString("missDevice"));
-    QVERIFY(out.events[0].ms >= 380 && out.events[0].ms < 700);
+    QVERIFY2(out.events[0].ms >= 380 && out.events[0].ms < 700, qPrintable(QString::number(out.events[0].ms)));
     QVERIFY(dev->received().isEmpty());
 
     // The port is free again: the device end can be opened by another worker.
@@ -540,7 +540,7 @@ void TestSpControl::reopenDropsTheWaitingReply()
     QVERIFY(out.wait(1));
     QCOMPARE(out.events.size(), 1);
     QCOMPARE(out.events[0].name, QString("missDevice"));
-    QVERIFY(out.events[0].ms >= 380 && out.events[0].ms < 700);
+    QVERIFY2(out.events[0].ms >= 380 && out.events[0].ms < 700, qPrintable(QString::number(out.events[0].ms)));
     QVERIFY(log.contains("sp miss device"));
 }
 
