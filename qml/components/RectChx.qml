@@ -21,6 +21,7 @@ Rectangle {
     property int channelFlag: 0
 
     readonly property alias doubleClickFlag: center.doubleClickFlag
+    readonly property alias contextMenu: menu
 
     signal singleClick()
     signal exchangeChx(int oldChxNum, int newChxNum)
