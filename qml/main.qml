@@ -45,6 +45,50 @@ Rectangle {
     // Idle: no single command awaits replies and no batch run steps.
     readonly property bool gIdle: gSettingFlag === 0 && !manyDevTimer.running
 
+    // Channel window n (1 to 9).
+    function chRect(n) {
+        return [ch1Rect, ch2Rect, ch3Rect, ch4Rect, ch5Rect, ch6Rect, ch7Rect, ch8Rect, ch9Rect][n - 1];
+    }
+
+    // Shows the current scene's layout string of the current channel count.
+    function showScene() {
+        if (channelCom.currentIndex === 0) {
+            ModeJs.updateCoord4ch(root["g4chCoordScence" + gScenceFlag], displayRect,
+                                  ch1Rect, ch2Rect, ch3Rect, ch4Rect, resolutionCom);
+        } else {
+            ModeJs.updateCoord9ch(root["g9chCoordScence" + gScenceFlag], displayRect,
+                                  ch1Rect, ch2Rect, ch3Rect, ch4Rect, ch5Rect, ch6Rect, ch7Rect, ch8Rect,
+                                  ch9Rect, resolutionCom);
+        }
+    }
+
+    function exchangeWindows(oldChxNum, newChxNum) {
+        ModeJs.exchangeChx(oldChxNum, newChxNum, ch1Rect, ch2Rect, ch3Rect, ch4Rect, ch5Rect, ch6Rect,
+                           ch7Rect, ch8Rect, ch9Rect);
+    }
+
+    // A released puck: dropped strictly inside the preview, its window is
+    // shown there, a wall cell's size, and the puck locks.
+    function dropPuck(row) {
+        var W = displayRect.width, H = displayRect.height;
+        var inside = displayRect.x < row.xC && row.xC < displayRect.x + W
+                && displayRect.y < row.yC && row.yC < displayRect.y + H;
+        if (!inside) {
+            row.chxEnable = 1;
+            return;
+        }
+        row.chxEnable = 0;
+        var d = wallCom.currentIndex === 0 ? 3 : 4;
+        var ch = chRect(row.chxIndex);
+        ch.visible = true;
+        ModeJs.chXYWH(ch, row.xC - 280, row.yC, W / d - 4, H / d - 4);
+        if (row.ch_num === 4)
+            ModeJs.restrictField4ch(displayRect, ch1Rect, ch2Rect, ch3Rect, ch4Rect);
+        else
+            ModeJs.restrictField9ch(displayRect, ch1Rect, ch2Rect, ch3Rect, ch4Rect, ch5Rect, ch6Rect,
+                                    ch7Rect, ch8Rect, ch9Rect);
+    }
+
     // ---- controllers and models ------------------------------------------
     TimerCtrl { id: timerCtrl; objectName: "timerCtrl" }
     SqliteDb { id: sqlite; objectName: "sqlite" }
@@ -202,12 +246,16 @@ Rectangle {
             objectName: "selfBtn4ch"
             x: 4
             visible: channelCom.currentIndex === 0
+            onKeyDown: ModeJs.applyPreset4ch(keyNum, displayRect, ch1Rect, ch2Rect, ch3Rect, ch4Rect,
+                                             ch5Rect, ch6Rect, ch7Rect, ch8Rect, ch9Rect)
         }
         SelfBtn9ch {
             id: selfBtn9ch
             objectName: "selfBtn9ch"
             x: 4
             visible: channelCom.currentIndex === 1
+            onKeyDown: ModeJs.applyPreset9ch(keyNum, displayRect, ch1Rect, ch2Rect, ch3Rect, ch4Rect,
+                                             ch5Rect, ch6Rect, ch7Rect, ch8Rect, ch9Rect)
         }
     }
 
@@ -226,6 +274,12 @@ Rectangle {
                     objectName: "sceneBtn" + (index + 1)
                     width: 60
                     text: "S" + (index + 1)
+                    onClicked: {
+                        if (!root.gIdle)
+                            return;
+                        root.gScenceFlag = index + 1;
+                        root.showScene();
+                    }
                     style: ButtonStyle {
                         label: Text {
                             text: control.text
@@ -380,6 +434,38 @@ Rectangle {
         border.width: 8
         clip: true
 
+        // The windows keep their place relative to the layout area when the
+        // preview's size changes.
+        property double oldDispWidth: 0
+        property double oldDispHeight: 0
+        property bool laidOut: false
+
+        Component.onCompleted: {
+            oldDispWidth = width;
+            oldDispHeight = height;
+            laidOut = true;
+        }
+        onWidthChanged: {
+            if (!laidOut)
+                return;
+            root.gScaleWidth = (oldDispWidth - 8) / (width - 8);
+            ModeJs.stretchWidth(root.gScaleWidth, ch1Rect, ch2Rect, ch3Rect, ch4Rect, ch5Rect, ch6Rect,
+                                ch7Rect, ch8Rect, ch9Rect);
+            oldDispWidth = width;
+            ModeJs.restrictField9ch(displayRect, ch1Rect, ch2Rect, ch3Rect, ch4Rect, ch5Rect, ch6Rect,
+                                    ch7Rect, ch8Rect, ch9Rect);
+        }
+        onHeightChanged: {
+            if (!laidOut)
+                return;
+            root.gScaleHeight = (oldDispHeight - 8) / (height - 8);
+            ModeJs.stretchHeight(root.gScaleHeight, ch1Rect, ch2Rect, ch3Rect, ch4Rect, ch5Rect, ch6Rect,
+                                 ch7Rect, ch8Rect, ch9Rect);
+            oldDispHeight = height;
+            ModeJs.restrictField9ch(displayRect, ch1Rect, ch2Rect, ch3Rect, ch4Rect, ch5Rect, ch6Rect,
+                                    ch7Rect, ch8Rect, ch9Rect);
+        }
+
         RectGrid {
             id: rectGrid
             objectName: "rectGrid"
@@ -392,65 +478,91 @@ Rectangle {
             blockNum: rectGrid.blockNum; channelFlag: channelCom.currentIndex
             dragMinX: -4; dragMinY: -4
             dragMaxX: displayRect.width - 8; dragMaxY: displayRect.height - 8
+            onSingleClick: ModeJs.rectFocus(ch1Rect, ch2Rect, ch3Rect, ch4Rect, ch5Rect, ch6Rect, ch7Rect, ch8Rect, ch9Rect)
+            onExchangeChx: root.exchangeWindows(oldChxNum, newChxNum)
         }
         RectChx {
             id: ch2Rect; objectName: "ch2Rect"; chxNum: 2
             blockNum: rectGrid.blockNum; channelFlag: channelCom.currentIndex
             dragMinX: -4; dragMinY: -4
             dragMaxX: displayRect.width - 8; dragMaxY: displayRect.height - 8
+            onSingleClick: ModeJs.rectFocus(ch2Rect, ch1Rect, ch3Rect, ch4Rect, ch5Rect, ch6Rect, ch7Rect, ch8Rect, ch9Rect)
+            onExchangeChx: root.exchangeWindows(oldChxNum, newChxNum)
         }
         RectChx {
             id: ch3Rect; objectName: "ch3Rect"; chxNum: 3
             blockNum: rectGrid.blockNum; channelFlag: channelCom.currentIndex
             dragMinX: -4; dragMinY: -4
             dragMaxX: displayRect.width - 8; dragMaxY: displayRect.height - 8
+            onSingleClick: ModeJs.rectFocus(ch3Rect, ch1Rect, ch2Rect, ch4Rect, ch5Rect, ch6Rect, ch7Rect, ch8Rect, ch9Rect)
+            onExchangeChx: root.exchangeWindows(oldChxNum, newChxNum)
         }
         RectChx {
             id: ch4Rect; objectName: "ch4Rect"; chxNum: 4
             blockNum: rectGrid.blockNum; channelFlag: channelCom.currentIndex
             dragMinX: -4; dragMinY: -4
             dragMaxX: displayRect.width - 8; dragMaxY: displayRect.height - 8
+            onSingleClick: ModeJs.rectFocus(ch4Rect, ch1Rect, ch2Rect, ch3Rect, ch5Rect, ch6Rect, ch7Rect, ch8Rect, ch9Rect)
+            onExchangeChx: root.exchangeWindows(oldChxNum, newChxNum)
         }
         RectChx {
             id: ch5Rect; objectName: "ch5Rect"; chxNum: 5
             blockNum: rectGrid.blockNum; channelFlag: channelCom.currentIndex
             dragMinX: -4; dragMinY: -4
             dragMaxX: displayRect.width - 8; dragMaxY: displayRect.height - 8
+            onSingleClick: ModeJs.rectFocus(ch5Rect, ch1Rect, ch2Rect, ch3Rect, ch4Rect, ch6Rect, ch7Rect, ch8Rect, ch9Rect)
+            onExchangeChx: root.exchangeWindows(oldChxNum, newChxNum)
         }
         RectChx {
             id: ch6Rect; objectName: "ch6Rect"; chxNum: 6
             blockNum: rectGrid.blockNum; channelFlag: channelCom.currentIndex
             dragMinX: -4; dragMinY: -4
             dragMaxX: displayRect.width - 8; dragMaxY: displayRect.height - 8
+            onSingleClick: ModeJs.rectFocus(ch6Rect, ch1Rect, ch2Rect, ch3Rect, ch4Rect, ch5Rect, ch7Rect, ch8Rect, ch9Rect)
+            onExchangeChx: root.exchangeWindows(oldChxNum, newChxNum)
         }
         RectChx {
             id: ch7Rect; objectName: "ch7Rect"; chxNum: 7
             blockNum: rectGrid.blockNum; channelFlag: channelCom.currentIndex
             dragMinX: -4; dragMinY: -4
             dragMaxX: displayRect.width - 8; dragMaxY: displayRect.height - 8
+            onSingleClick: ModeJs.rectFocus(ch7Rect, ch1Rect, ch2Rect, ch3Rect, ch4Rect, ch5Rect, ch6Rect, ch8Rect, ch9Rect)
+            onExchangeChx: root.exchangeWindows(oldChxNum, newChxNum)
         }
         RectChx {
             id: ch8Rect; objectName: "ch8Rect"; chxNum: 8
             blockNum: rectGrid.blockNum; channelFlag: channelCom.currentIndex
             dragMinX: -4; dragMinY: -4
             dragMaxX: displayRect.width - 8; dragMaxY: displayRect.height - 8
+            onSingleClick: ModeJs.rectFocus(ch8Rect, ch1Rect, ch2Rect, ch3Rect, ch4Rect, ch5Rect, ch6Rect, ch7Rect, ch9Rect)
+            onExchangeChx: root.exchangeWindows(oldChxNum, newChxNum)
         }
         RectChx {
             id: ch9Rect; objectName: "ch9Rect"; chxNum: 9
             blockNum: rectGrid.blockNum; channelFlag: channelCom.currentIndex
             dragMinX: -4; dragMinY: -4
             dragMaxX: displayRect.width - 8; dragMaxY: displayRect.height - 8
+            onSingleClick: ModeJs.rectFocus(ch9Rect, ch1Rect, ch2Rect, ch3Rect, ch4Rect, ch5Rect, ch6Rect, ch7Rect, ch8Rect)
+            onExchangeChx: root.exchangeWindows(oldChxNum, newChxNum)
         }
     }
 
     // The row of the chosen channel count lies above the background, the
-    // other beneath it.
+    // other beneath it. The background does not take the pointer, so the
+    // row beneath it is disabled: its pucks would otherwise still be dragged.
     DragChx4ch {
         id: dragChx4ch
         objectName: "dragChx4ch"
         xCoord: displayRect.x
         yCoord: displayRect.y + displayRect.height + 20
         z: channelCom.currentIndex === 0 ? 1 : -1
+        enabled: channelCom.currentIndex === 0
+        ch1En: ch1Rect.visible ? 0 : 1
+        ch2En: ch2Rect.visible ? 0 : 1
+        ch3En: ch3Rect.visible ? 0 : 1
+        ch4En: ch4Rect.visible ? 0 : 1
+        onRelease: root.dropPuck(dragChx4ch)
+        onDeleteChx: root.chRect(num).visible = false
     }
     DragChx9ch {
         id: dragChx9ch
@@ -458,6 +570,18 @@ Rectangle {
         xCoord: displayRect.x
         yCoord: displayRect.y + displayRect.height + 20
         z: channelCom.currentIndex === 1 ? 1 : -1
+        enabled: channelCom.currentIndex === 1
+        ch1En: ch1Rect.visible ? 0 : 1
+        ch2En: ch2Rect.visible ? 0 : 1
+        ch3En: ch3Rect.visible ? 0 : 1
+        ch4En: ch4Rect.visible ? 0 : 1
+        ch5En: ch5Rect.visible ? 0 : 1
+        ch6En: ch6Rect.visible ? 0 : 1
+        ch7En: ch7Rect.visible ? 0 : 1
+        ch8En: ch8Rect.visible ? 0 : 1
+        ch9En: ch9Rect.visible ? 0 : 1
+        onRelease: root.dropPuck(dragChx9ch)
+        onDeleteChx: root.chRect(num).visible = false
     }
 
     // ---- over the preview --------------------------------------------------
