@@ -2,6 +2,8 @@
 """Draws every picture of the interface into this folder.
 
 Python 3 standard library only: a small RGBA canvas and a PNG writer. The
+preset pictures are drawn from the layouts of ../components/modeCoord.js and
+the picture names of the preset buttons (SelfBtn4ch.qml, SelfBtn9ch.qml). The
 output is deterministic, so running it again changes no committed file unless
 a drawing changed.
 
@@ -9,49 +11,114 @@ a drawing changed.
     python3 qml/images/draw_images.py --check [folder]   (exit 1 when stale)
 """
 
+import ast
 import math
 import os
+import re
 import struct
 import sys
 import zlib
 
 # ---------------------------------------------------------------------------
-# Preset layouts.
+# Preset layouts, read from the interface's own layout script and preset
+# buttons, so that a picture always shows what its button applies.
+# ---------------------------------------------------------------------------
+COMPONENTS = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "components"))
+
+
+def _top_level_split(text, sep=","):
+    parts, depth, cur = [], 0, ""
+    for ch in text:
+        if ch in "([{":
+            depth += 1
+        elif ch in ")]}":
+            depth -= 1
+        if ch == sep and depth == 0:
+            parts.append(cur)
+            cur = ""
+        else:
+            cur += ch
+    parts.append(cur)
+    return parts
+
+
+def _js_layout_functions(source):
+    """The script's layout functions ("...Layout") as Python functions.
+
+    They are plain arithmetic: "var" declarations and one "return" of an
+    array literal, with Math.floor as the only call."""
+    functions = {}
+    for m in re.finditer(r"^function (\w+Layout)\(([^)]*)\) \{\n(.*?)^\}", source, re.M | re.S):
+        name, params, body = m.group(1), m.group(2), m.group(3)
+        lines = ["def %s(%s):" % (name, params)]
+        for stmt in body.split(";"):
+            stmt = " ".join(stmt.split()).replace("Math.floor", "math.floor")
+            if not stmt:
+                continue
+            if stmt.startswith("var "):
+                for decl in _top_level_split(stmt[4:]):
+                    lines.append("    " + decl.strip())
+            elif stmt.startswith("return "):
+                lines.append("    " + stmt)
+            else:
+                raise ValueError("unexpected statement in %s: %s" % (name, stmt))
+        scope = {"math": math}
+        exec("\n".join(lines), scope)
+        functions[name] = scope[name]
+    return functions
+
+
+def _js_array(source, name):
+    m = re.search(r"^var %s = (\[.*?\]);$" % name, source, re.M | re.S)
+    return ast.literal_eval(m.group(1))
+
+
+def _button_pictures(qml):
+    """Key -> (picture stem, pressed picture stem) of a preset button file."""
+    pictures = {}
+    for m in re.finditer(r'font: "(\w+)\.png"; back: "(\w+)\.png"; key: (\d+)', qml):
+        pictures[int(m.group(3))] = (m.group(1), m.group(2))
+    return pictures
+
+
+def button_presets():
+    """Picture stem -> (pressed stem, layout), for every preset button.
+
+    A layout is a list of (channel, x, y, w, h) in fractions of the output
+    picture, in drawing order (lower channels above higher ones), or a channel
+    number alone for a single-window preset."""
+    with open(os.path.join(COMPONENTS, "modeCoord.js"), encoding="utf-8") as f:
+        script = f.read()
+    layouts = _js_layout_functions(script)
+    # A large area, so that the layouts' whole-pixel corrections stay small.
+    A, B = 1920, 1080
+    result = {}
+    for table, button_file in (("presets4ch", "SelfBtn4ch.qml"), ("presets9ch", "SelfBtn9ch.qml")):
+        with open(os.path.join(COMPONENTS, button_file), encoding="utf-8") as f:
+            pictures = _button_pictures(f.read())
+        for key, entry in enumerate(_js_array(script, table)):
+            stem, pressed = pictures[key]
+            if len(entry) > 2:
+                layout = entry[2]
+            else:
+                windows = layouts[entry[1]](A, B)
+                layout = [(ch, (x - 4) / A, (y - 4) / B, w / A, h / B)
+                          for ch, x, y, w, h in sorted(windows, key=lambda win: -win[0])]
+            result[stem] = (pressed, layout)
+    return result
+
+
+# ---------------------------------------------------------------------------
+# Layouts of the pictures that no button shows, kept with the set.
 #
 # Each entry: picture stem -> windows as (channel, x, y, w, h), in fractions of
-# the output picture. Windows are listed in the order they are drawn; a later
-# window lies above an earlier one (a picture-in-picture window comes last).
-# The pressed picture of a stem is drawn from the same entry in greys.
+# the output picture, in drawing order: a later window lies above an earlier
+# one. The pressed picture (stem + "_bk") is drawn from the same entry in greys.
 # ---------------------------------------------------------------------------
 T = 1.0 / 3.0
-Q = 0.25
 H = 0.5
 
-PRESETS = {
-    # 2 x 2, both channel counts
-    "four_btn": [(4, H, H, H, H), (3, 0, H, H, H), (2, H, 0, H, H), (1, 0, 0, H, H)],
-    # 4 channels
-    "two_btn1": [(2, H, 0, H, 1), (1, 0, 0, H, 1)],
-    "two_btn3": [(2, 0, H, 1, H), (1, 0, 0, 1, H)],
-    "left1right2_btn": [(3, 2 * T, H, T, H), (2, 2 * T, 0, T, H), (1, 0, 0, 2 * T, 1)],
-    "top1bottom2": [(3, H, 2 * T, H, T), (2, 0, 2 * T, H, T), (1, 0, 0, 1, 2 * T)],
-    "left2right1": [(1, T, 0, 2 * T, 1), (3, 0, H, T, H), (2, 0, 0, T, H)],
-    "full_left_top": [(2, 0, 0, 1, 1), (1, 1 / 12, 1 / 6, T, T)],
-    "two_small": [(3, 0, 0, 1, 1), (2, 7 / 12, H, T, T), (1, 1 / 12, H, T, T)],
-    "left3right1": [(1, T, 0, 2 * T, 1), (4, 0, 2 * T, T, T), (3, 0, T, T, T), (2, 0, 0, T, T)],
-    "top1bottom3": [(4, 2 * T, 2 * T, T, T), (3, T, 2 * T, T, T), (2, 0, 2 * T, T, T),
-                    (1, 0, 0, 1, 2 * T)],
-    "top2bottom1": [(1, Q, H, H, H), (3, H, 0, H, H), (2, 0, 0, H, H)],
-    # 9 channels
-    "avg8": [(k + 1 + 4 * r, k * Q, r * H, Q, H) for r in (1, 0) for k in (3, 2, 1, 0)],
-    "big1small5_btn": [(5, T, 2 * T, T, T), (6, 0, 2 * T, T, T), (4, 2 * T, 2 * T, T, T),
-                       (3, 2 * T, T, T, T), (2, 2 * T, 0, T, T), (1, 0, 0, 2 * T, 2 * T)],
-    "big1small7_btn": [(6, H, 3 * Q, Q, Q), (7, Q, 3 * Q, Q, Q), (8, 0, 3 * Q, Q, Q),
-                       (4, 3 * Q, H, Q, Q), (5, 3 * Q, 3 * Q, Q, Q), (3, 3 * Q, Q, Q, Q),
-                       (2, 3 * Q, 0, Q, Q), (1, 0, 0, 3 * Q, 3 * Q)],
-    "six_avg_btn": [(c + 1 + 3 * r, c * T, r * H, T, H) for r in (1, 0) for c in (2, 1, 0)],
-    "nine_btn": [(c + 1 + 3 * r, c * T, r * T, T, T) for r in (2, 1, 0) for c in (2, 1, 0)],
-    # Further layouts kept with the set
+EXTRA_LAYOUTS = {
     "avg3": [(3, 2 * T, 0, T, 1), (2, T, 0, T, 1), (1, 0, 0, T, 1)],
     "full_left_bottom": [(2, 0, 0, 1, 1), (1, 1 / 12, H, T, T)],
     "full_right_top": [(2, 0, 0, 1, 1), (1, 7 / 12, 1 / 6, T, T)],
@@ -62,15 +129,6 @@ PRESETS = {
     "two_btn2": [(1, H, 0, H, 1), (2, 0, 0, H, 1)],
     "two_btn4": [(1, 0, H, 1, H), (2, 0, 0, 1, H)],
 }
-
-# Pressed-picture name of each preset stem.
-PRESSED = {stem: stem + "_bk" for stem in PRESETS}
-PRESSED.update({
-    "big1small5_btn": "big1small5_bk",
-    "big1small7_btn": "big1small7_bk",
-    "six_avg_btn": "six_avg_bk",
-    "nine_btn": "nine_btn_bk",
-})
 
 # ---------------------------------------------------------------------------
 # Canvas and PNG writer
@@ -317,12 +375,17 @@ def ico(sizes):
 
 def all_pictures():
     """Yields (file name, bytes) of every picture of the set."""
-    for n in range(1, 10):
-        yield "%d.png" % n, single_picture(n, NORMAL).png()
-        yield "%dbk.png" % n, single_picture(n, GREYS).png()
-    for stem, windows in PRESETS.items():
+    presets = button_presets()
+    for stem, (pressed, layout) in presets.items():
+        if isinstance(layout, int):
+            yield stem + ".png", single_picture(layout, NORMAL).png()
+            yield pressed + ".png", single_picture(layout, GREYS).png()
+        else:
+            yield stem + ".png", preset_picture(layout, NORMAL).png()
+            yield pressed + ".png", preset_picture(layout, GREYS).png()
+    for stem, windows in EXTRA_LAYOUTS.items():
         yield stem + ".png", preset_picture(windows, NORMAL).png()
-        yield PRESSED[stem] + ".png", preset_picture(windows, GREYS).png()
+        yield stem + "_bk.png", preset_picture(windows, GREYS).png()
     yield "background.png", background().png()
     no_logo = logo().png()
     yield "no_logo.png", no_logo
