@@ -135,6 +135,28 @@ Rectangle {
             anchors.right: parent.right
             enabled: root.gIdle
             model: ["4 pictures", "9 pictures"]
+
+            // Only the operator's choice is stored; start-up sets the index
+            // from the store and calls showChannelCount() itself.
+            onActivated: {
+                sqlite.insertArgument("channel", String(index))
+                selfDefineMode.fillModeList()
+                showChannelCount()
+            }
+
+            // The default layout of the current count on all nine windows,
+            // with its notice.
+            function showChannelCount() {
+                if (currentIndex === 1) {
+                    ModeJs.rectNineAverage(displayRect, ch1Rect, ch2Rect, ch3Rect, ch4Rect,
+                                           ch5Rect, ch6Rect, ch7Rect, ch8Rect, ch9Rect)
+                    tipsRect.tips(qsTr("9picture mode"))
+                } else {
+                    ModeJs.rectFourAverage(displayRect, ch1Rect, ch2Rect, ch3Rect, ch4Rect,
+                                           ch5Rect, ch6Rect, ch7Rect, ch8Rect, ch9Rect)
+                    tipsRect.tips(qsTr("4picture mode"))
+                }
+            }
         }
     }
 
@@ -148,6 +170,10 @@ Rectangle {
             anchors.left: parent.left
             anchors.right: parent.right
             model: [qsTr("3 X 3 "), qsTr("4 X 4 ")]
+
+            // The grid follows every change; only the operator's is stored.
+            onCurrentIndexChanged: rectGrid.blockNum = currentIndex === 1 ? 16 : 9
+            onActivated: sqlite.insertArgument("block", String(index))
         }
     }
 
@@ -395,6 +421,101 @@ Rectangle {
             id: selfDefineMode
             objectName: "selfDefineMode"
             anchors.fill: parent
+
+            readonly property bool nine: channelCom.currentIndex === 1
+
+            // "Default", then the stored modes of the current channel count in
+            // store order; "Default" becomes current.
+            function fillModeList() {
+                listModel.clear()
+                listModel.append({ text: "Default" })
+                var count = nine ? sqlite.readModeIndex9ch() : sqlite.readModeIndex4ch()
+                for (var i = 1; i <= count; ++i) {
+                    var name = nine ? sqlite.getModeInfoDb9ch("name", i)
+                                    : sqlite.getModeInfoDb4ch("name", i)
+                    // An unreadable row is left out rather than listed blank.
+                    if (name !== "")
+                        listModel.append({ text: name })
+                }
+                comboBox.currentIndex = 0
+            }
+
+            function windows() {
+                return nine ? [ch1Rect, ch2Rect, ch3Rect, ch4Rect, ch5Rect,
+                               ch6Rect, ch7Rect, ch8Rect, ch9Rect]
+                            : [ch1Rect, ch2Rect, ch3Rect, ch4Rect]
+            }
+
+            function showTips(text) {
+                tipsText = text
+                tipsVisible = true
+            }
+
+            // A stored mode is shown as saved, then rescaled from the preview
+            // it was saved on and kept inside the layout area.
+            onUpdateChx: {
+                var name = comboBox.currentText
+                var modeInfo = nine ? sqlite.readModeInfo9ch(name) : sqlite.readModeInfo4ch(name)
+                if (nine)
+                    ModeJs.updataToDispRect9ch(comboBox, modeInfo, displayRect, ch1Rect, ch2Rect,
+                                               ch3Rect, ch4Rect, ch5Rect, ch6Rect, ch7Rect,
+                                               ch8Rect, ch9Rect)
+                else
+                    ModeJs.updataToDispRect4ch(comboBox, modeInfo, displayRect, ch1Rect, ch2Rect,
+                                               ch3Rect, ch4Rect)
+                if (modeInfo === "")
+                    return
+                var fields = modeInfo.split(",")
+                root.gScaleWidth = (Number(fields[1]) - 8) / (displayRect.width - 8)
+                root.gScaleHeight = (Number(fields[2]) - 8) / (displayRect.height - 8)
+                ModeJs.stretchWidth(root.gScaleWidth, ch1Rect, ch2Rect, ch3Rect, ch4Rect,
+                                    ch5Rect, ch6Rect, ch7Rect, ch8Rect, ch9Rect)
+                ModeJs.stretchHeight(root.gScaleHeight, ch1Rect, ch2Rect, ch3Rect, ch4Rect,
+                                     ch5Rect, ch6Rect, ch7Rect, ch8Rect, ch9Rect)
+                ModeJs.restrictField9ch(displayRect, ch1Rect, ch2Rect, ch3Rect, ch4Rect,
+                                        ch5Rect, ch6Rect, ch7Rect, ch8Rect, ch9Rect)
+            }
+
+            onSaveMode: {
+                var name = editText
+                if (name === "") {
+                    showTips(qsTr("Cannot be saved to null！"))
+                    return
+                }
+                // The stored text separates its fields by commas: such a
+                // name could never be read back into its windows.
+                if (name.indexOf(",") >= 0) {
+                    showTips(qsTr("A name cannot contain \",\"！"))
+                    return
+                }
+                var found = nine ? sqlite.searchMode9ch("name", name) : sqlite.searchMode4ch("name", name)
+                if (name === "Default" || found === name) {
+                    showTips(qsTr("This pattern already exists！"))
+                    return
+                }
+                var args = [name, displayRect.width, displayRect.height]
+                var chs = windows()
+                for (var i = 0; i < chs.length; ++i)
+                    args.push(chs[i].x, chs[i].y, chs[i].width, chs[i].height)
+                var saved = nine ? sqlite.saveMode9ch.apply(sqlite, args)
+                                 : sqlite.saveMode4ch.apply(sqlite, args)
+                if (!saved) {
+                    showTips(qsTr("Save failed！"))
+                    return
+                }
+                tipsVisible = false
+                listModel.append({ text: name })
+                dialog.close()
+            }
+
+            onDelMode: {
+                var name = comboBox.currentText
+                var deleted = nine ? sqlite.deleteMode9ch(name) : sqlite.deleteMode4ch(name)
+                if (deleted)
+                    removeCurrent()
+                else
+                    tipsDialog.tips("warning", qsTr("Delete failed！"))
+            }
         }
     }
 
