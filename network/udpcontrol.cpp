@@ -80,7 +80,9 @@ UdpControl::UdpControl(QObject *parent)
       versionTask(new Version),
       cmdWorker(new UdpWorker),
       cfgWorker(new UdpWorker),
-      slotBusy(SlotCount, false)
+      slotBusy(SlotCount, false),
+      slotWorker(SlotCount, nullptr),
+      slotAddress(SlotCount)
 {
     scenceList.reserve(SlotCount);
     threadList.reserve(SlotCount);
@@ -183,8 +185,10 @@ void UdpControl::sendCmd(int row, QString devIp, QString msg)
     connect(task, &SetScence::timeToStop, this, &UdpControl::stopReceive);
     connect(task, &SetScence::missDevice, this, &UdpControl::recvTimeOut);
     connect(task, &SetScence::timeToSend, cmdWorker, &UdpWorker::send);
-    connect(cmdWorker, &UdpWorker::getMsg, task, &SetScence::recvMsg);
+    connect(cmdWorker, &UdpWorker::getMsg, this, &UdpControl::routeCommandReply, Qt::UniqueConnection);
     connect(cmdWorker, &UdpWorker::error, this, &UdpControl::error, Qt::UniqueConnection);
+    slotWorker[i] = cmdWorker;
+    slotAddress[i] = QHostAddress(devIp);
     task->init(row, devIp, data, seqNum);
     startPair(threadList[i], task);
 }
@@ -206,10 +210,34 @@ void UdpControl::finishSlot(int i, bool accepted)
     const int row = scenceList[i]->getRow();
     finishPair(threadList[i], scenceList[i]);
     slotBusy[i] = false;
+    slotWorker[i] = nullptr;
     if (accepted)
         emit getAck(row);
     else
         emit missDevice(row);
+}
+
+void UdpControl::routeCommandReply(QByteArray datagram, QString senderIp)
+{
+    const UdpWorker *worker = static_cast<UdpWorker *>(sender());
+    const QHostAddress from(senderIp);
+    for (int i = 0; i < SlotCount; ++i) {
+        if (!slotBusy[i] || slotWorker[i] != worker || slotAddress[i] != from)
+            continue;
+        SetScence *task = scenceList[i];
+        QMetaObject::invokeMethod(task, [task, datagram, senderIp]() { task->recvMsg(datagram, senderIp); },
+                                  Qt::QueuedConnection);
+    }
+}
+
+void UdpControl::detachSlots(UdpWorker *worker)
+{
+    // Slots started on a worker that goes hear nothing more and end by their
+    // time-out.
+    for (UdpWorker *&w : slotWorker) {
+        if (w == worker)
+            w = nullptr;
+    }
 }
 
 void UdpControl::reportMiss(int row)
@@ -294,6 +322,7 @@ void UdpControl::initPort(QString hostIp)
 {
     if (hostIp == curHostIp || hostIp.isEmpty())
         return;
+    detachSlots(cmdWorker);
     delete cmdWorker;
     cmdWorker = new UdpWorker;
     connect(cmdWorker, &UdpWorker::error, this, &UdpControl::killUdpWorker);
@@ -322,6 +351,7 @@ void UdpControl::withdrawWorker(UdpWorker *worker)
     // emission reaches nobody and no task sends through it any more. It may
     // be inside its own signal, so it is deleted afterwards.
     worker->disconnect();
+    detachSlots(worker);
     for (QObject *task : taskObjects())
         QObject::disconnect(task, nullptr, worker, nullptr);
     worker->deleteLater();

@@ -1,6 +1,7 @@
 #ifndef UDPCONTROL_H
 #define UDPCONTROL_H
 
+#include <QHostAddress>
 #include <QObject>
 #include <QString>
 #include <QVector>
@@ -86,6 +87,8 @@ private:
     template <class Task> static void finishPair(QThread *&thread, Task *&task);
 
     void finishSlot(int i, bool accepted);
+    void routeCommandReply(QByteArray datagram, QString senderIp);
+    void detachSlots(UdpWorker *worker);
     void reportMiss(int row);
     void withdrawWorker(UdpWorker *worker);
     QList<QObject *> taskObjects() const;
@@ -116,6 +119,11 @@ private:
     // A slot is busy from its start until its result has been handled, not
     // merely while its thread runs.
     QVector<bool> slotBusy;
+    // What each busy slot talks to: the worker it was started on (cleared
+    // when that worker goes) and its device's address. Replies are handed
+    // only to the slots whose device sent them, not to all 200.
+    QVector<UdpWorker *> slotWorker;
+    QVector<QHostAddress> slotAddress;
 
     friend class tst_UdpControl;
 };
