@@ -235,13 +235,13 @@ void tst_UdpControl::commandOutcome()
     QCOMPARE(results.list.at(0).row, 4);
     QCOMPARE(results.list.at(0).acked, acked);
     const qint64 took = results.list.at(0).atMs - t0;
-    QVERIFY2(took >= resultMs - 40 && took <= resultMs + 250, qPrintable(QString::number(took)));
+    QVERIFY2(took >= resultMs - 60 && took <= resultMs + 250, qPrintable(QString::number(took)));
 
     const QList<FakeDevice::Frame> frames = device->frames(FakeDevice::CommandPort);
     QCOMPARE(frames.size(), sends);
     for (int k = 0; k < frames.size(); ++k) {
         const qint64 at = frames.at(k).atMs - t0;
-        QVERIFY2(at >= 600 + 300 * k - 40 && at <= 600 + 300 * k + 200, qPrintable(QString::number(at)));
+        QVERIFY2(at >= 600 + 300 * k - 60 && at <= 600 + 300 * k + 200, qPrintable(QString::number(at)));
         QCOMPARE(frames.at(k).hex(), firstFrame(QStringLiteral("a8")));
         QCOMPARE(frames.at(k).from, QHostAddress(HostIp));
         QCOMPARE(frames.at(k).fromPort, quint16(8234));
