@@ -1,8 +1,382 @@
 #include "udpcontrol.h"
 
+#include "commandframe.h"
+#include "devicecommands.h"
+#include "pingip.h"
+#include "readback.h"
+#include "search.h"
+#include "setdevice.h"
+#include "setscence.h"
+#include "udpworker.h"
+#include "version.h"
+#include "windowconversion.h"
+
+#include <QDebug>
+#include <QHostAddress>
+#include <QThread>
+
+namespace {
+
+// A per-device command needs a dotted IPv4 address to go to.
+bool isDeviceAddress(const QString &devIp)
+{
+    QHostAddress address;
+    return devIp.split(QLatin1Char('.')).size() == 4 && address.setAddress(devIp)
+            && address.protocol() == QAbstractSocket::IPv4Protocol;
+}
+
+// What storeScenceCommand4ch/9ch give for a window list of the wrong length:
+// the code and the scene byte alone.
+bool isStoreScenceWithoutWindows(const QString &cmd)
+{
+    return cmd.size() <= 4;
+}
+
+} // namespace
+
+template <class Task>
+void UdpControl::renewPair(QThread *&thread, Task *&task)
+{
+    delete thread;
+    delete task;
+    thread = new QThread;
+    task = new Task;
+}
+
+template <class Task>
+void UdpControl::startPair(QThread *thread, Task *task)
+{
+    task->moveToThread(thread);
+    thread->start(QThread::InheritPriority);
+}
+
+template <class Task>
+void UdpControl::finishPair(QThread *&thread, Task *&task)
+{
+    // The task has told its thread to quit; it leaves its loop as soon as the
+    // handler that did so has returned.
+    thread->wait();
+    renewPair(thread, task);
+}
+
 UdpControl::UdpControl(QObject *parent)
-    : QObject(parent)
+    : QObject(parent),
+      curHostIp(QStringLiteral("")),
+      foundIp(QStringLiteral("")),
+      remotePort(8234),
+      cmdPort(8234),
+      cfgPort(1500),
+      seqNum(0),
+      searchCmd(QStringLiteral("30313233343536373839").repeated(4)),
+      searchThread(new QThread),
+      searchTask(new Search),
+      setDeviceThread(new QThread),
+      setDeviceTask(new SetDevice),
+      pingThread(new QThread),
+      pingTask(new PingIp),
+      readbackThread(new QThread),
+      readbackTask(new Readback),
+      versionThread(new QThread),
+      versionTask(new Version),
+      cmdWorker(new UdpWorker),
+      cfgWorker(new UdpWorker),
+      slotBusy(SlotCount, false),
+      slotWorker(SlotCount, nullptr),
+      slotAddress(SlotCount)
+{
+    scenceList.reserve(SlotCount);
+    threadList.reserve(SlotCount);
+    for (int i = 0; i < SlotCount; ++i) {
+        threadList.append(new QThread);
+        scenceList.append(new SetScence);
+    }
+}
+
+UdpControl::~UdpControl()
+{
+    // Running tasks are told to stop and waited for, so that no thread is
+    // destroyed while it runs when the window closes mid-command.
+    QList<QThread *> threads = threadList.toList();
+    threads << searchThread << setDeviceThread << pingThread << readbackThread << versionThread;
+    for (QThread *thread : threads)
+        thread->quit();
+    for (QThread *thread : threads)
+        thread->wait();
+    for (int i = 0; i < SlotCount; ++i) {
+        delete threadList[i];
+        delete scenceList[i];
+    }
+    delete searchThread;
+    delete searchTask;
+    delete setDeviceThread;
+    delete setDeviceTask;
+    delete pingThread;
+    delete pingTask;
+    delete readbackThread;
+    delete readbackTask;
+    delete versionThread;
+    delete versionTask;
+    delete cmdWorker;
+    delete cfgWorker;
+}
+
+void UdpControl::setDevice(QString devMac, QString devIp)
+{
+    Q_UNUSED(devMac)
+    Q_UNUSED(devIp)
+}
+
+void UdpControl::setDeviceFinish()
 {
 }
 
-UdpControl::~UdpControl() = default;
+void UdpControl::getDeviceAckSlot()
+{
+}
+
+void UdpControl::searchDevice()
+{
+}
+
+void UdpControl::foundDevice(QString msg)
+{
+    Q_UNUSED(msg)
+}
+
+void UdpControl::searchFinish()
+{
+}
+
+void UdpControl::readVersion(QString devIp)
+{
+    Q_UNUSED(devIp)
+}
+
+void UdpControl::getVersion(QString msg)
+{
+    Q_UNUSED(msg)
+}
+
+void UdpControl::noVersion()
+{
+}
+
+void UdpControl::sendCmd(int row, QString devIp, QString msg)
+{
+    // Without a usable address nothing is framed or sent; the row still gets
+    // its answer so the interface's reply count completes.
+    if (!isDeviceAddress(devIp)) {
+        reportMiss(row);
+        return;
+    }
+    // The number is used up even when no slot is free.
+    const QString data = frameCommand(seqNum, msg);
+
+    const int i = slotBusy.indexOf(false);
+    if (i < 0) {
+        qDebug() << "no free slot, miss row:" << row;
+        reportMiss(row);
+        return;
+    }
+    slotBusy[i] = true;
+    renewPair(threadList[i], scenceList[i]);
+    SetScence *task = scenceList[i];
+    task->setIndex(i);
+    connect(task, &SetScence::timeToStop, this, &UdpControl::stopReceive);
+    connect(task, &SetScence::missDevice, this, &UdpControl::recvTimeOut);
+    connect(task, &SetScence::timeToSend, cmdWorker, &UdpWorker::send);
+    connect(cmdWorker, &UdpWorker::getMsg, this, &UdpControl::routeCommandReply, Qt::UniqueConnection);
+    connect(cmdWorker, &UdpWorker::error, this, &UdpControl::error, Qt::UniqueConnection);
+    slotWorker[i] = cmdWorker;
+    slotAddress[i] = QHostAddress(devIp);
+    task->init(row, devIp, data, seqNum);
+    startPair(threadList[i], task);
+}
+
+void UdpControl::recvTimeOut(int i)
+{
+    finishSlot(i, false);
+}
+
+void UdpControl::stopReceive(int i)
+{
+    finishSlot(i, true);
+}
+
+void UdpControl::finishSlot(int i, bool accepted)
+{
+    if (i < 0 || i >= SlotCount || !slotBusy[i])
+        return;
+    const int row = scenceList[i]->getRow();
+    finishPair(threadList[i], scenceList[i]);
+    slotBusy[i] = false;
+    slotWorker[i] = nullptr;
+    if (accepted)
+        emit getAck(row);
+    else
+        emit missDevice(row);
+}
+
+void UdpControl::routeCommandReply(QByteArray datagram, QString senderIp)
+{
+    const UdpWorker *worker = static_cast<UdpWorker *>(sender());
+    const QHostAddress from(senderIp);
+    for (int i = 0; i < SlotCount; ++i) {
+        if (!slotBusy[i] || slotWorker[i] != worker || slotAddress[i] != from)
+            continue;
+        SetScence *task = scenceList[i];
+        QMetaObject::invokeMethod(task, [task, datagram, senderIp]() { task->recvMsg(datagram, senderIp); },
+                                  Qt::QueuedConnection);
+    }
+}
+
+void UdpControl::detachSlots(UdpWorker *worker)
+{
+    // Slots started on a worker that goes hear nothing more and end by their
+    // time-out.
+    for (UdpWorker *&w : slotWorker) {
+        if (w == worker)
+            w = nullptr;
+    }
+}
+
+void UdpControl::reportMiss(int row)
+{
+    // Queued, as every other result reaches the interface.
+    QMetaObject::invokeMethod(this, [this, row]() { emit missDevice(row); }, Qt::QueuedConnection);
+}
+
+void UdpControl::readBack(QString devIp, int scenceFlag)
+{
+    Q_UNUSED(devIp)
+    Q_UNUSED(scenceFlag)
+}
+
+void UdpControl::noReadBack()
+{
+}
+
+void UdpControl::getReadBackInfo(QString)
+{
+}
+
+void UdpControl::setResolution(int row, QString devIp, int reso)
+{
+    sendCmd(row, devIp, resolutionCommand(reso));
+}
+
+void UdpControl::setBorder(int row, QString devIp, int borderEn)
+{
+    sendCmd(row, devIp, borderCommand(borderEn));
+}
+
+void UdpControl::playScence(int row, QString devIp)
+{
+    sendCmd(row, devIp, playScenceCommand());
+}
+
+void UdpControl::stopScence(int row, QString devIp)
+{
+    sendCmd(row, devIp, stopScenceCommand());
+}
+
+void UdpControl::playTime(int row, QString devIp, QString time)
+{
+    sendCmd(row, devIp, playTimeCommand(time));
+}
+
+void UdpControl::anyFourSplit(int row, QString devIp, int scenceFlag, double disp_w,
+                              double disp_h, QString coord, int border)
+{
+    saveE2prom(row, devIp, coordsToHex4ch(disp_w, disp_h, coord, border), scenceFlag);
+}
+
+void UdpControl::anyFourSplit9ch(int row, QString devIp, int scenceFlag, double disp_w,
+                                 double disp_h, QString coord, int border)
+{
+    saveE2prom9ch(row, devIp, coordsToHex9ch(disp_w, disp_h, coord, border), scenceFlag);
+}
+
+void UdpControl::saveE2prom9ch(int row, QString devIp, QString chx_xy, int scenceFlag)
+{
+    const QString cmd = storeScenceCommand9ch(chx_xy, scenceFlag);
+    // A scene without its windows would be stored empty on the device.
+    if (isStoreScenceWithoutWindows(cmd)) {
+        reportMiss(row);
+        return;
+    }
+    sendCmd(row, devIp, cmd);
+}
+
+void UdpControl::saveE2prom(int row, QString devIp, QString chx_xy, int scenceFlag)
+{
+    const QString cmd = storeScenceCommand4ch(chx_xy, scenceFlag);
+    if (isStoreScenceWithoutWindows(cmd)) {
+        reportMiss(row);
+        return;
+    }
+    sendCmd(row, devIp, cmd);
+}
+
+void UdpControl::initPort(QString hostIp)
+{
+    if (hostIp == curHostIp || hostIp.isEmpty())
+        return;
+    detachSlots(cmdWorker);
+    delete cmdWorker;
+    cmdWorker = new UdpWorker;
+    connect(cmdWorker, &UdpWorker::error, this, &UdpControl::killUdpWorker);
+    cmdWorker->init(hostIp, cmdPort);
+
+    delete cfgWorker;
+    cfgWorker = new UdpWorker;
+    connect(cfgWorker, &UdpWorker::error, this, &UdpControl::killUdpWorker);
+    cfgWorker->init(hostIp, cfgPort);
+
+    curHostIp = hostIp;
+}
+
+void UdpControl::killUdpWorker()
+{
+    withdrawWorker(cmdWorker);
+    withdrawWorker(cfgWorker);
+    cmdWorker = new UdpWorker;
+    cfgWorker = new UdpWorker;
+    emit error();
+}
+
+void UdpControl::withdrawWorker(UdpWorker *worker)
+{
+    // Cut every connection, both ways, so the rest of a failing worker's
+    // emission reaches nobody and no task sends through it any more. It may
+    // be inside its own signal, so it is deleted afterwards.
+    worker->disconnect();
+    detachSlots(worker);
+    for (QObject *task : taskObjects())
+        QObject::disconnect(task, nullptr, worker, nullptr);
+    worker->deleteLater();
+}
+
+QList<QObject *> UdpControl::taskObjects() const
+{
+    QList<QObject *> tasks;
+    tasks.reserve(SlotCount + 5);
+    for (SetScence *task : scenceList)
+        tasks << task;
+    tasks << searchTask << setDeviceTask << pingTask << readbackTask << versionTask;
+    return tasks;
+}
+
+void UdpControl::pingIp(QString hostIp, QString devIp)
+{
+    Q_UNUSED(hostIp)
+    Q_UNUSED(devIp)
+}
+
+void UdpControl::hadUsedIp()
+{
+}
+
+void UdpControl::notUseIp()
+{
+}

@@ -1,14 +1,131 @@
 #ifndef UDPCONTROL_H
 #define UDPCONTROL_H
 
+#include <QHostAddress>
 #include <QObject>
+#include <QString>
+#include <QVector>
 
+class QThread;
+class PingIp;
+class Readback;
+class Search;
+class SetDevice;
+class SetScence;
+class UdpWorker;
+class Version;
+
+// The interface's controller of the network link. Owns the two UDP workers
+// and runs every network operation as a task object on a thread of its own.
 class UdpControl : public QObject
 {
     Q_OBJECT
 public:
     explicit UdpControl(QObject *parent = nullptr);
     ~UdpControl() override;
+
+    static const int SlotCount = 200;
+
+signals:
+    void getMsg(QString msg);
+    void sendMsg(QString devIp, int devPort, QString msg);
+    void haveDevice(QString devInfo);
+    void missDevice(int row);
+    void getAck(int row);
+    void searchProgressAdd();
+    void searchFinishSig();
+    void getDeviceAckSig();
+    void setDeviceFinishSig();
+    void versionSuccess(QString versionInfo);
+    void versionFail();
+    void readBackSuccess(QString readBackInfo);
+    void readBackFail();
+    void notUseIpSig();
+    void hadUsedIpSig();
+    void error();
+
+public slots:
+    void setDevice(QString devMac, QString devIp);
+    void setDeviceFinish();
+    void getDeviceAckSlot();
+    void searchDevice();
+    void foundDevice(QString msg);
+    void searchFinish();
+    void readVersion(QString devIp);
+    void getVersion(QString msg);
+    void noVersion();
+    void sendCmd(int row, QString devIp, QString msg);
+    void recvTimeOut(int);
+    void stopReceive(int);
+    void readBack(QString devIp, int scenceFlag);
+    void noReadBack();
+    void getReadBackInfo(QString);
+    void setResolution(int row, QString devIp, int reso);
+    void setBorder(int row, QString devIp, int borderEn);
+    void playScence(int row, QString devIp);
+    void stopScence(int row, QString devIp);
+    void playTime(int row, QString devIp, QString time);
+    void anyFourSplit(int row, QString devIp, int scenceFlag, double disp_w, double disp_h,
+                      QString coord, int border);
+    void anyFourSplit9ch(int row, QString devIp, int scenceFlag, double disp_w, double disp_h,
+                         QString coord, int border);
+    void saveE2prom9ch(int row, QString devIp, QString chx_xy, int scenceFlag);
+    void saveE2prom(int row, QString devIp, QString chx_xy, int scenceFlag);
+    void initPort(QString hostIp);
+    void killUdpWorker();
+    void pingIp(QString hostIp, QString devIp);
+    void hadUsedIp();
+    void notUseIp();
+
+private:
+    // Task lifecycle shared by every operation: an idle pair is replaced by a
+    // fresh thread and task at the start, the task is moved and its thread
+    // started once it is connected and initialised, and after its result the
+    // finished pair is deleted and a fresh idle pair takes its place.
+    template <class Task> static void renewPair(QThread *&thread, Task *&task);
+    template <class Task> static void startPair(QThread *thread, Task *task);
+    template <class Task> static void finishPair(QThread *&thread, Task *&task);
+
+    void finishSlot(int i, bool accepted);
+    void routeCommandReply(QByteArray datagram, QString senderIp);
+    void detachSlots(UdpWorker *worker);
+    void reportMiss(int row);
+    void withdrawWorker(UdpWorker *worker);
+    QList<QObject *> taskObjects() const;
+
+    QString foundMac;
+    QString curHostIp;
+    QString foundIp;
+    int remotePort;
+    int cmdPort;
+    int cfgPort;
+    int seqNum;
+    QString searchCmd;
+    QVector<SetScence *> scenceList;
+    QVector<QThread *> threadList;
+    QThread *searchThread;
+    Search *searchTask;
+    QThread *setDeviceThread;
+    SetDevice *setDeviceTask;
+    QThread *pingThread;
+    PingIp *pingTask;
+    QThread *readbackThread;
+    Readback *readbackTask;
+    QThread *versionThread;
+    Version *versionTask;
+    UdpWorker *cmdWorker;
+    UdpWorker *cfgWorker;
+
+    // A slot is busy from its start until its result has been handled, not
+    // merely while its thread runs.
+    QVector<bool> slotBusy;
+    // What each busy slot talks to: the worker it was started on (cleared
+    // when that worker goes) and its device's address. Replies are handed
+    // only to the slots whose device sent them, not to all 200.
+    QVector<UdpWorker *> slotWorker;
+    QVector<QHostAddress> slotAddress;
+
+    friend class tst_UdpControl;
 };
 
 #endif // UDPCONTROL_H

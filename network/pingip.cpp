@@ -1,0 +1,5 @@
+#include "pingip.h"
+
+PingIp::PingIp() = default;
+
+PingIp::~PingIp() = default;

@@ -1,0 +1,5 @@
+#include "readback.h"
+
+Readback::Readback() = default;
+
+Readback::~Readback() = default;

@@ -1,0 +1,5 @@
+#include "search.h"
+
+Search::Search() = default;
+
+Search::~Search() = default;

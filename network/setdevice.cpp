@@ -1,0 +1,5 @@
+#include "setdevice.h"
+
+SetDevice::SetDevice() = default;
+
+SetDevice::~SetDevice() = default;

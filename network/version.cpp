@@ -1,0 +1,5 @@
+#include "version.h"
+
+Version::Version() = default;
+
+Version::~Version() = default;

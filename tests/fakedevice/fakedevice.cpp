@@ -1,0 +1,254 @@
+#include "fakedevice.h"
+
+#include <QElapsedTimer>
+#include <QMetaObject>
+#include <QMutexLocker>
+#include <QTimer>
+#include <QUdpSocket>
+
+FakeDevice::FakeDevice(const QString &ip, QObject *parent)
+    : QObject(parent), address(ip)
+{
+    qRegisterMetaType<QHostAddress>("QHostAddress");
+}
+
+FakeDevice::~FakeDevice() = default;
+
+bool FakeDevice::start()
+{
+    cmdSocket = new QUdpSocket(this);
+    cfgSocket = new QUdpSocket(this);
+    if (!cmdSocket->bind(address, CommandPort) || !cfgSocket->bind(address, ConfigPort))
+        return false;
+    connect(cmdSocket, &QUdpSocket::readyRead, this, &FakeDevice::readCommand);
+    connect(cfgSocket, &QUdpSocket::readyRead, this, &FakeDevice::readConfig);
+    return true;
+}
+
+void FakeDevice::setMode(Mode mode, int arg)
+{
+    QMutexLocker locker(&lock);
+    currentMode = mode;
+    modeArg = arg;
+}
+
+FakeDevice::Mode FakeDevice::mode() const
+{
+    QMutexLocker locker(&lock);
+    return currentMode;
+}
+
+QList<FakeDevice::Frame> FakeDevice::frames() const
+{
+    QMutexLocker locker(&lock);
+    return received;
+}
+
+QList<FakeDevice::Frame> FakeDevice::frames(quint16 port) const
+{
+    QList<Frame> result;
+    for (const Frame &f : frames()) {
+        if (f.port == port)
+            result << f;
+    }
+    return result;
+}
+
+int FakeDevice::frameCount(quint16 port) const
+{
+    return frames(port).size();
+}
+
+void FakeDevice::clearFrames()
+{
+    QMutexLocker locker(&lock);
+    received.clear();
+}
+
+void FakeDevice::sendFrom(quint16 port, const QHostAddress &to, quint16 toPort, const QByteArray &bytes)
+{
+    QMetaObject::invokeMethod(this, "doSend", Qt::AutoConnection, Q_ARG(quint16, port),
+                              Q_ARG(QHostAddress, to), Q_ARG(quint16, toPort), Q_ARG(QByteArray, bytes));
+}
+
+void FakeDevice::doSend(quint16 port, QHostAddress to, quint16 toPort, QByteArray bytes)
+{
+    if (QUdpSocket *socket = socketFor(port))
+        socket->writeDatagram(bytes, to, toPort);
+}
+
+qint64 FakeDevice::clockMs()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
+
+quint16 FakeDevice::crc16(const QByteArray &bytes)
+{
+    quint16 crc = 0xFFFF;
+    for (char c : bytes) {
+        crc ^= quint16(quint8(c)) << 8;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x8000) ? quint16((crc << 1) ^ 0x1021) : quint16(crc << 1);
+    }
+    return crc;
+}
+
+QByteArray FakeDevice::ackFor(int seq, bool accepted)
+{
+    QByteArray body;
+    body.append(char(accepted ? 0x10 : 0xE0));
+    body.append(char((seq + 1) & 0xFF));
+    const quint16 crc = crc16(body);
+    return QByteArray(1, char(0x55)) + body + char(crc >> 8) + char(crc & 0xFF);
+}
+
+int FakeDevice::frameSeq(const QByteArray &frame)
+{
+    const int n = frame.size();
+    if (n < 5 || quint8(frame[0]) != 0x55)
+        return -1;
+    const quint16 crc = quint16(quint8(frame[n - 2]) << 8 | quint8(frame[n - 1]));
+    if (crc16(frame.mid(1, n - 3)) != crc)
+        return -1;
+    return quint8(frame[n - 3]);
+}
+
+QList<QByteArray> FakeDevice::commandReply(const QByteArray &frame, int copy)
+{
+    Mode m;
+    int arg;
+    {
+        QMutexLocker locker(&lock);
+        m = currentMode;
+        arg = modeArg;
+    }
+    const int seq = frameSeq(frame);
+    QByteArray ack = ackFor(seq, true);
+    switch (m) {
+    case Silent:
+        return {};
+    case Reject:
+        return {ackFor(seq, false)};
+    case AcknowledgeNth:
+        return copy == arg ? QList<QByteArray>{ack} : QList<QByteArray>{};
+    case WrongCrc:
+        ack[4] = char(ack[4] ^ 0x01);
+        return {ack};
+    case WrongSequence:
+        return {ackFor(seq - 1, true)};
+    case Split:
+        return {ack.left(2), ack.mid(2)};
+    case Acknowledge:
+    case Late:
+        break;
+    }
+    return {ack};
+}
+
+QList<QByteArray> FakeDevice::configReply(const QByteArray &datagram)
+{
+    Q_UNUSED(datagram)
+    return {};
+}
+
+QUdpSocket *FakeDevice::socketFor(quint16 port) const
+{
+    return port == ConfigPort ? cfgSocket : cmdSocket;
+}
+
+QList<FakeDevice::Frame> FakeDevice::readAll(QUdpSocket *socket, quint16 port)
+{
+    QList<Frame> got;
+    while (socket->hasPendingDatagrams()) {
+        Frame f;
+        f.port = port;
+        f.bytes.resize(int(qMax<qint64>(socket->pendingDatagramSize(), 0)));
+        socket->readDatagram(f.bytes.data(), f.bytes.size(), &f.from, &f.fromPort);
+        f.atMs = clockMs();
+        got << f;
+    }
+    return got;
+}
+
+void FakeDevice::readCommand()
+{
+    for (const Frame &f : readAll(cmdSocket, CommandPort)) {
+        int copy = 1;
+        int delay = 0;
+        {
+            QMutexLocker locker(&lock);
+            for (const Frame &old : received) {
+                if (old.port == CommandPort && old.bytes == f.bytes)
+                    ++copy;
+            }
+            received << f;
+            if (currentMode == Late)
+                delay = modeArg;
+        }
+        emit frameReceived(CommandPort, f.bytes);
+        if (frameSeq(f.bytes) >= 0)
+            reply(CommandPort, f.from, f.fromPort, commandReply(f.bytes, copy), delay);
+    }
+}
+
+void FakeDevice::readConfig()
+{
+    for (const Frame &f : readAll(cfgSocket, ConfigPort)) {
+        {
+            QMutexLocker locker(&lock);
+            received << f;
+        }
+        emit frameReceived(ConfigPort, f.bytes);
+        reply(ConfigPort, f.from, f.fromPort, configReply(f.bytes), 0);
+    }
+}
+
+void FakeDevice::reply(quint16 port, const QHostAddress &to, quint16 toPort,
+                       const QList<QByteArray> &datagrams, int delayMs)
+{
+    if (datagrams.isEmpty())
+        return;
+    if (delayMs > 0) {
+        QTimer::singleShot(delayMs, this, [this, port, to, toPort, datagrams]() {
+            reply(port, to, toPort, datagrams, 0);
+        });
+        return;
+    }
+    for (const QByteArray &d : datagrams)
+        socketFor(port)->writeDatagram(d, to, toPort);
+}
+
+FakeDeviceGroup::FakeDeviceGroup()
+{
+    thread.start();
+}
+
+FakeDeviceGroup::~FakeDeviceGroup()
+{
+    // A finishing thread carries out the deferred deletions posted to it.
+    for (FakeDevice *device : devices)
+        device->deleteLater();
+    thread.quit();
+    thread.wait();
+}
+
+bool FakeDeviceGroup::start(const QString &first, int count, FakeDevice::Mode mode, int modeArg)
+{
+    const quint32 base = QHostAddress(first).toIPv4Address();
+    for (int i = 0; i < count; ++i) {
+        auto *device = new FakeDevice(QHostAddress(base + quint32(i)).toString());
+        device->setMode(mode, modeArg);
+        device->moveToThread(&thread);
+        devices << device;
+        bool ok = false;
+        QMetaObject::invokeMethod(device, "start", Qt::BlockingQueuedConnection, Q_RETURN_ARG(bool, ok));
+        if (!ok)
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,136 @@
+#ifndef FAKEDEVICE_H
+#define FAKEDEVICE_H
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QThread>
+
+class QUdpSocket;
+
+// A video layout processor as the link tests see it: it binds its own
+// address at the command port 8234 and the configuration port 1500, records
+// every datagram it receives with the time it came, and answers command
+// frames as its mode says. It is written from the device protocol, not from
+// the host code, and shares none of it (its CRC is its own).
+//
+// A device may live on the test's thread or on a thread of its own
+// (FakeDeviceGroup); its accessors may be called from any thread.
+//
+// Extending it: replies to further commands (read-back "a6", version "ff")
+// go into commandReply(), keyed by the command code; replies on port 1500
+// (search, network configuration) go into configReply(). Both return the
+// datagrams to send back; the mode decides only what plain commands get.
+class FakeDevice : public QObject
+{
+    Q_OBJECT
+public:
+    static const quint16 CommandPort = 8234;
+    static const quint16 ConfigPort = 1500;
+
+    enum Mode {
+        Acknowledge,      // accept every valid frame at once
+        Silent,           // record, never answer
+        Reject,           // answer every valid frame with the rejecting reply
+        AcknowledgeNth,   // accept only the n-th copy of a frame (modeArg = n)
+        WrongCrc,         // accepting reply with one CRC bit flipped
+        WrongSequence,    // accepting reply carrying the frame's own number, not +1
+        Late,             // accepting reply modeArg ms after the frame
+        Split,            // accepting reply in two datagrams: 2 bytes, then 3
+    };
+    Q_ENUM(Mode)
+
+    struct Frame {
+        qint64 atMs;          // clockMs() when it arrived
+        quint16 port;         // the device port it arrived at
+        QHostAddress from;
+        quint16 fromPort;
+        QByteArray bytes;
+        QString hex() const { return QString::fromLatin1(bytes.toHex()); }
+    };
+
+    explicit FakeDevice(const QString &ip, QObject *parent = nullptr);
+    ~FakeDevice() override;
+
+    QString ip() const { return address.toString(); }
+
+    // Binds both ports; false when either bind fails.
+    Q_INVOKABLE bool start();
+
+    void setMode(Mode mode, int modeArg = 0);
+    Mode mode() const;
+
+    QList<Frame> frames() const;
+    // Frames received at one port.
+    QList<Frame> frames(quint16 port) const;
+    int frameCount(quint16 port) const;
+    void clearFrames();
+
+    // Sends an arbitrary datagram from one of the device's ports (a reply
+    // from the wrong device, a stray frame), thread-safe.
+    void sendFrom(quint16 port, const QHostAddress &to, quint16 toPort, const QByteArray &bytes);
+
+    // Milliseconds on one monotonic clock shared by devices and tests.
+    static qint64 clockMs();
+    // CRC-16/CCITT-FALSE of raw bytes.
+    static quint16 crc16(const QByteArray &bytes);
+    // The five-byte reply to the frame with sequence number seq.
+    static QByteArray ackFor(int seq, bool accepted);
+    // Sequence number of a command frame, -1 when the bytes are no valid frame.
+    static int frameSeq(const QByteArray &frame);
+
+signals:
+    // Emitted on the device's thread for every datagram received.
+    void frameReceived(quint16 port, QByteArray bytes);
+
+protected:
+    // Datagrams to answer a valid command frame with (code = byte 1).
+    virtual QList<QByteArray> commandReply(const QByteArray &frame, int copy);
+    // Datagrams to answer a datagram on the configuration port with.
+    virtual QList<QByteArray> configReply(const QByteArray &datagram);
+
+private slots:
+    void readCommand();
+    void readConfig();
+    void doSend(quint16 port, QHostAddress to, quint16 toPort, QByteArray bytes);
+
+private:
+    QUdpSocket *socketFor(quint16 port) const;
+    void reply(quint16 port, const QHostAddress &to, quint16 toPort, const QList<QByteArray> &datagrams,
+               int delayMs);
+    QList<Frame> readAll(QUdpSocket *socket, quint16 port);
+
+    QHostAddress address;
+    QUdpSocket *cmdSocket = nullptr;
+    QUdpSocket *cfgSocket = nullptr;
+
+    mutable QMutex lock;
+    Mode currentMode = Acknowledge;
+    int modeArg = 0;
+    QList<Frame> received;
+};
+
+// Many fake devices on one thread of their own, so that their work does not
+// load the thread under test. Addresses first, first + 1, ...
+class FakeDeviceGroup
+{
+public:
+    FakeDeviceGroup();
+    ~FakeDeviceGroup();
+
+    // Creates and binds count devices from the dotted address first upwards;
+    // false when any bind fails.
+    bool start(const QString &first, int count, FakeDevice::Mode mode = FakeDevice::Acknowledge,
+               int modeArg = 0);
+    int size() const { return devices.size(); }
+    FakeDevice *at(int i) const { return devices.at(i); }
+
+private:
+    QThread thread;
+    QList<FakeDevice *> devices;
+};
+
+#endif // FAKEDEVICE_H

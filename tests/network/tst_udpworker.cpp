@@ -1,0 +1,116 @@
+#include "logcapture.h"
+#include "udpworker.h"
+
+#include <QHostAddress>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUdpSocket>
+
+namespace {
+const char *const HostIp = "127.0.0.1";
+const char *const PeerIp = "127.0.0.2";
+const quint16 Port = 8234;
+}
+
+class tst_UdpWorker : public QObject
+{
+    Q_OBJECT
+private slots:
+    void bindFailure();
+    void delivery_data();
+    void delivery();
+    void sendWritesHexAsOneDatagram();
+    void oversizedSendFails();
+};
+
+// An address that is not on this host cannot be bound: one log line, one
+// error, and nothing ever arrives through that worker.
+void tst_UdpWorker::bindFailure()
+{
+    LogCapture log;
+    UdpWorker worker;
+    QSignalSpy errors(&worker, &UdpWorker::error);
+    QSignalSpy msgs(&worker, &UdpWorker::getMsg);
+    worker.init(QStringLiteral("192.0.2.1"), Port);
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(log.lines(), QStringList{QStringLiteral("failed to bind \"192.0.2.1\" 8234")});
+
+    // The port stays free: the closed socket holds nothing.
+    QUdpSocket probe;
+    QVERIFY(probe.bind(QHostAddress(HostIp), Port, QAbstractSocket::DontShareAddress));
+    probe.close();
+    QUdpSocket peer;
+    peer.writeDatagram("x", QHostAddress(HostIp), Port);
+    QVERIFY(!msgs.wait(200));
+    QCOMPARE(errors.count(), 1);
+}
+
+void tst_UdpWorker::delivery_data()
+{
+    QTest::addColumn<QList<QByteArray>>("datagrams");
+    QTest::newRow("empty datagram") << QList<QByteArray>{QByteArray()};
+    QTest::newRow("two at once, in order")
+            << QList<QByteArray>{QByteArray::fromHex("5510023e3e"), QByteArray("V1.0\0x", 6)};
+    QTest::newRow("any content") << QList<QByteArray>{QByteArray(1400, '\xff')};
+}
+
+// Every datagram is handed on as it came, with the sender's address.
+void tst_UdpWorker::delivery()
+{
+    QFETCH(QList<QByteArray>, datagrams);
+    UdpWorker worker;
+    QSignalSpy errors(&worker, &UdpWorker::error);
+    QSignalSpy msgs(&worker, &UdpWorker::getMsg);
+    worker.init(HostIp, Port);
+    QCOMPARE(errors.count(), 0);
+
+    QUdpSocket peer;
+    QVERIFY(peer.bind(QHostAddress(PeerIp), 0));
+    for (const QByteArray &d : datagrams)
+        peer.writeDatagram(d, QHostAddress(HostIp), Port);
+    for (int i = 0; i < 20 && msgs.count() < datagrams.size(); ++i)
+        msgs.wait(100);
+    QCOMPARE(msgs.count(), datagrams.size());
+    for (int i = 0; i < datagrams.size(); ++i) {
+        QCOMPARE(msgs.at(i).at(0).toByteArray(), datagrams.at(i));
+        QCOMPARE(msgs.at(i).at(1).toString(), QString(PeerIp));
+    }
+}
+
+// Blanks are skipped, and the port is taken as a 16-bit number.
+void tst_UdpWorker::sendWritesHexAsOneDatagram()
+{
+    QUdpSocket peer;
+    QVERIFY(peer.bind(QHostAddress(PeerIp), Port));
+    UdpWorker worker;
+    worker.init(HostIp, Port);
+    QSignalSpy errors(&worker, &UdpWorker::error);
+    worker.send(PeerIp, Port + 65536, QStringLiteral("55 ab01ccaa"));
+    QTRY_VERIFY_WITH_TIMEOUT(peer.hasPendingDatagrams(), 1000);
+    QByteArray got(int(peer.pendingDatagramSize()), '\0');
+    QHostAddress from;
+    quint16 fromPort = 0;
+    peer.readDatagram(got.data(), got.size(), &from, &fromPort);
+    QCOMPARE(got, QByteArray::fromHex("55ab01ccaa"));
+    QCOMPARE(from, QHostAddress(HostIp));
+    QCOMPARE(fromPort, Port);
+    QCOMPARE(errors.count(), 0);
+}
+
+// A datagram larger than UDP can carry is not written: the worker reports it.
+void tst_UdpWorker::oversizedSendFails()
+{
+    UdpWorker worker;
+    worker.init(HostIp, Port);
+    QSignalSpy errors(&worker, &UdpWorker::error);
+    QSignalSpy msgs(&worker, &UdpWorker::getMsg);
+    worker.send(PeerIp, Port, QString(70000 * 2, QLatin1Char('a')));
+    QCOMPARE(errors.count(), 1);
+    // Closed: what is sent to its address no longer arrives.
+    QUdpSocket peer;
+    peer.writeDatagram("x", QHostAddress(HostIp), Port);
+    QVERIFY(!msgs.wait(200));
+}
+
+QTEST_GUILESS_MAIN(tst_UdpWorker)
+#include "tst_udpworker.moc"
