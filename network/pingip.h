@@ -2,14 +2,34 @@
 #define PINGIP_H
 
 #include <QObject>
+#include <QString>
 
-// Address-in-use test task.
+// Address-in-use test task: runs the platform's ping once on the task's own
+// thread and reports whether an echo reply came.
 class PingIp : public QObject
 {
     Q_OBJECT
 public:
-    PingIp();
+    explicit PingIp(QObject *parent = nullptr);
     ~PingIp() override;
+
+    static constexpr int startWait = 30000;
+    static constexpr int finishWait = 800;
+
+signals:
+    void notUse();
+    void hadUsed();
+
+public slots:
+    void init(QString hostIp, QString devIp);
+    void ping();
+
+private:
+    bool run();
+
+    QString hostIp;
+    QString devIp;
+    bool done = false;
 };
 
 #endif // PINGIP_H

@@ -1,15 +1,45 @@
 #ifndef SEARCH_H
 #define SEARCH_H
 
+#include <QByteArray>
 #include <QObject>
+#include <QString>
+#include <QTimer>
 
-// Device search task.
+// Device search task: broadcasts the search request twice within 840 ms,
+// reports a progress step every 40 ms and hands on every 35-byte reply.
 class Search : public QObject
 {
     Q_OBJECT
 public:
-    Search();
+    explicit Search(QObject *parent = nullptr);
     ~Search() override;
+
+    // Datagrams from this address are the host's own broadcasts; call
+    // before the task is moved to its thread.
+    void setHostIp(const QString &hostIp);
+
+    static constexpr int tickInterval = 40;
+    static constexpr int lastTick = 20;
+    static constexpr int replySize = 35;
+
+signals:
+    void progressAdd();
+    void searchFinish();
+    void foundDevice(QString msg);
+    void timeToSend(QString devIp, int devPort, QString cmd);
+
+public slots:
+    void init(QString data);
+    void recvMsg(QByteArray datagram, QString senderIp);
+    void sendMsg();
+
+private:
+    QTimer sendTimer;
+    int tickCnt = 0;
+    QString data;
+    QString hostIp;
+    bool finished = false;
 };
 
 #endif // SEARCH_H

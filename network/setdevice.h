@@ -1,15 +1,45 @@
 #ifndef SETDEVICE_H
 #define SETDEVICE_H
 
+#include <QByteArray>
 #include <QObject>
+#include <QString>
+#include <QTimer>
 
-// Network configuration task: gives a device its address by its MAC address.
+// Network configuration task: broadcasts the configuration datagram three
+// times, 30 ms apart; the device's echo acknowledges it, any other datagram
+// or 180 ms of silence ends it without.
 class SetDevice : public QObject
 {
     Q_OBJECT
 public:
-    SetDevice();
+    explicit SetDevice(QObject *parent = nullptr);
     ~SetDevice() override;
+
+    // Datagrams from this address are the host's own broadcasts, which equal
+    // the command; call before the task is moved to its thread.
+    void setHostIp(const QString &hostIp);
+
+    static constexpr int tickInterval = 30;
+
+signals:
+    void getDeviceAckSig();
+    void setDeviceFinish();
+    void timeToSend(QString devIp, int devPort, QString cmd);
+
+public slots:
+    void init(QString data);
+    void recvMsg(QByteArray datagram, QString senderIp);
+    void sendMsg();
+
+private:
+    void finish();
+
+    QTimer sendTimer;
+    int tickCnt = 0;
+    QString data;
+    QString hostIp;
+    bool finished = false;
 };
 
 #endif // SETDEVICE_H

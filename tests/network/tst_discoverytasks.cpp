@@ -1,0 +1,318 @@
+#include <QElapsedTimer>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include "hextext.h"
+#include "netconfig.h"
+#include "search.h"
+#include "setdevice.h"
+
+// Runs a task as the controller does: init on this thread, then moved to a
+// thread of its own. Records what the task emits, with arrival times.
+struct Event
+{
+    QString name;
+    qint64 at;
+    QString text;
+};
+
+template <class Task>
+class TaskRun
+{
+public:
+    TaskRun() : task(new Task), thread(new QThread) { clock.start(); }
+    ~TaskRun()
+    {
+        thread->quit();
+        thread->wait(5000);
+        delete thread;
+        delete task;
+    }
+    void start(const QString &data, const QString &hostIp)
+    {
+        task->setHostIp(hostIp);
+        clock.restart();
+        task->init(data);
+        task->moveToThread(thread);
+        thread->start();
+    }
+    void feed(const QByteArray &datagram, const QString &sender)
+    {
+        QMetaObject::invokeMethod(task, "recvMsg", Qt::QueuedConnection,
+                                  Q_ARG(QByteArray, datagram), Q_ARG(QString, sender));
+    }
+    void record(const QString &name, const QString &text = QString())
+    {
+        events.append({name, clock.elapsed(), text});
+    }
+    QList<Event> named(const QString &name) const
+    {
+        QList<Event> out;
+        for (const Event &e : events)
+            if (e.name == name)
+                out << e;
+        return out;
+    }
+
+    Task *task;
+    QThread *thread;
+    QElapsedTimer clock;
+    QList<Event> events;
+};
+
+static QByteArray searchReply(const QByteArray &mac, const QByteArray &ipLastFirst, int size = 35)
+{
+    QByteArray reply(size, '\x77');
+    reply.replace(0, 6, mac);
+    if (size >= 17)
+        reply.replace(13, 4, ipLastFirst);
+    return reply;
+}
+
+static const QString hostIp = QStringLiteral("192.168.1.20");
+static const QString deviceIp = QStringLiteral("192.168.1.150");
+
+class TstDiscoveryTasks : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void searchTicksAndBroadcasts();
+    void searchReplies_data();
+    void searchReplies();
+    void searchIgnoresRepliesAfterItsEnd();
+
+    void configCommandText_data();
+    void configCommandText();
+    void accessCodeSetting_data();
+    void accessCodeSetting();
+    void configEnds_data();
+    void configEnds();
+
+private:
+    void wireSearch(TaskRun<Search> &run);
+    void wireConfig(TaskRun<SetDevice> &run);
+};
+
+void TstDiscoveryTasks::wireSearch(TaskRun<Search> &run)
+{
+    connect(run.task, &Search::progressAdd, this, [&run] { run.record("progress"); });
+    connect(run.task, &Search::searchFinish, this, [&run] { run.record("finish"); });
+    connect(run.task, &Search::foundDevice, this, [&run](QString m) { run.record("found", m); });
+    connect(run.task, &Search::timeToSend, this, [&run](QString ip, int port, QString cmd) {
+        run.record("send", ip + ":" + QString::number(port) + " " + cmd);
+    });
+}
+
+void TstDiscoveryTasks::searchTicksAndBroadcasts()
+{
+    TaskRun<Search> run;
+    wireSearch(run);
+    QSignalSpy finished(run.task, &Search::searchFinish);
+    const QString request = QString("30313233343536373839").repeated(4);
+    run.start(request, hostIp);
+    QVERIFY(finished.wait(3000));
+    QTest::qWait(100); // nothing may follow the end
+
+    const QList<Event> progress = run.named("progress");
+    QCOMPARE(progress.size(), 21);
+    const QList<Event> end = run.named("finish");
+    QCOMPARE(end.size(), 1);
+    QCOMPARE(run.events.last().name, QStringLiteral("finish"));
+    QVERIFY2(end[0].at >= 800 && end[0].at < 1100, qPrintable(QString::number(end[0].at)));
+
+    const QList<Event> sends = run.named("send");
+    QCOMPARE(sends.size(), 2);
+    for (const Event &e : sends)
+        QCOMPARE(e.text, "255.255.255.255:1500 " + request);
+    QVERIFY2(sends[0].at >= 30 && sends[0].at < 200, qPrintable(QString::number(sends[0].at)));
+    QVERIFY2(sends[1].at >= 420 && sends[1].at < 600, qPrintable(QString::number(sends[1].at)));
+}
+
+void TstDiscoveryTasks::searchReplies_data()
+{
+    QTest::addColumn<QList<QByteArray>>("datagrams");
+    QTest::addColumn<QStringList>("senders");
+    QTest::addColumn<QStringList>("expected");
+
+    const QByteArray mac = QByteArray::fromHex("001a2b3c4d5e");
+    const QByteArray ip = QByteArray::fromHex("6401a8c0");
+    const QString text = bytesToHexText(searchReply(mac, ip));
+    QTest::newRow("35 bytes") << QList<QByteArray>{searchReply(mac, ip)}
+                              << QStringList{"192.168.1.100"} << QStringList{text};
+    QTest::newRow("34 and 36 bytes")
+            << QList<QByteArray>{searchReply(mac, ip, 34), searchReply(mac, ip, 36)}
+            << QStringList{"192.168.1.100", "192.168.1.100"} << QStringList{};
+    QTest::newRow("own request, 40 bytes")
+            << QList<QByteArray>{QByteArray("0123456789").repeated(4)}
+            << QStringList{"192.168.1.100"} << QStringList{};
+    QTest::newRow("device answering twice")
+            << QList<QByteArray>{searchReply(mac, ip), searchReply(mac, ip)}
+            << QStringList{"192.168.1.100", "192.168.1.100"} << QStringList{text, text};
+    QTest::newRow("from the host's own address")
+            << QList<QByteArray>{searchReply(mac, ip)} << QStringList{hostIp} << QStringList{};
+}
+
+void TstDiscoveryTasks::searchReplies()
+{
+    QFETCH(QList<QByteArray>, datagrams);
+    QFETCH(QStringList, senders);
+    QFETCH(QStringList, expected);
+
+    TaskRun<Search> run;
+    wireSearch(run);
+    QSignalSpy finished(run.task, &Search::searchFinish);
+    run.start(QString("30313233343536373839").repeated(4), hostIp);
+    for (int i = 0; i < datagrams.size(); ++i)
+        run.feed(datagrams[i], senders[i]);
+    QVERIFY(finished.wait(3000));
+
+    QStringList found;
+    for (const Event &e : run.named("found"))
+        found << e.text;
+    QCOMPARE(found, expected);
+    QCOMPARE(run.named("progress").size(), 21);
+}
+
+void TstDiscoveryTasks::searchIgnoresRepliesAfterItsEnd()
+{
+    TaskRun<Search> run;
+    wireSearch(run);
+    QSignalSpy finished(run.task, &Search::searchFinish);
+    run.start(QString("30313233343536373839").repeated(4), hostIp);
+    QVERIFY(finished.wait(3000));
+    run.feed(searchReply(QByteArray(6, '\1'), QByteArray(4, '\2')), "192.168.1.100");
+    QTest::qWait(100);
+    QCOMPARE(run.named("found").size(), 0);
+    QCOMPARE(run.named("progress").size(), 21);
+}
+
+void TstDiscoveryTasks::configCommandText_data()
+{
+    QTest::addColumn<QString>("mac");
+    QTest::addColumn<QString>("access");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("worked example")
+            << "001a2b3c4d5e" << "123456" << "192.168.1.20" << "192.168.1.150"
+            << "001a2b3c4d5e" "313233343536" "1401a8c0" "2a20" "9601a8c0" "2a20" "0101a8c0"
+               "0000c2010300000000ffffff";
+    QTest::newRow("upper-case mac is kept as given")
+            << "001A2B3C4D5E" << "000000" << "10.0.0.5" << "10.0.0.9"
+            << "001A2B3C4D5E" "303030303030" "0500000a" "2a20" "0900000a" "2a20" "0100000a"
+               "0000c2010300000000ffffff";
+}
+
+void TstDiscoveryTasks::configCommandText()
+{
+    QFETCH(QString, mac);
+    QFETCH(QString, access);
+    QFETCH(QString, host);
+    QFETCH(QString, device);
+    QFETCH(QString, expected);
+
+    const QString text = netConfigCommandText(mac, access, host, 8234, device, 8234);
+    QCOMPARE(text, expected);
+    QByteArray bytes;
+    hexTextToBytes(text, bytes);
+    QCOMPARE(bytes.size(), 40);
+}
+
+void TstDiscoveryTasks::accessCodeSetting_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("missing") << QVariant() << QString(defaultAccessCode);
+    QTest::newRow("six digits") << QVariant("987654") << "987654";
+    QTest::newRow("five digits") << QVariant("98765") << QString(defaultAccessCode);
+    QTest::newRow("seven digits") << QVariant("9876543") << QString(defaultAccessCode);
+    QTest::newRow("a letter") << QVariant("98765a") << QString(defaultAccessCode);
+    QTest::newRow("non-ascii digit") << QVariant(QString::fromUtf8("98765\u0663"))
+                                     << QString(defaultAccessCode);
+}
+
+void TstDiscoveryTasks::accessCodeSetting()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QString, expected);
+
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath("s.ini"), QSettings::IniFormat);
+    if (stored.isValid())
+        settings.setValue("network/accessCode", stored);
+    QCOMPARE(netConfigAccessCode(settings), expected);
+}
+
+// What the device does: echo on the first broadcast, answer differently, or
+// stay silent; when and how the task ends, and how many broadcasts went out.
+void TstDiscoveryTasks::configEnds_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<int>("minMs");
+    QTest::addColumn<int>("maxMs");
+    QTest::addColumn<int>("sends");
+
+    QTest::newRow("echo after the first") << "echo" << "ack" << 50 << 150 << 1;
+    QTest::newRow("search reply") << "reply35" << "finish" << 50 << 150 << 1;
+    QTest::newRow("echo differing in one digit") << "wrong" << "finish" << 50 << 150 << 1;
+    QTest::newRow("lower-case echo of an upper-case mac") << "lowered" << "finish" << 50 << 150 << 1;
+    QTest::newRow("own broadcast heard, then silence") << "host" << "finish" << 170 << 300 << 3;
+    QTest::newRow("silence") << "none" << "finish" << 170 << 300 << 3;
+}
+
+void TstDiscoveryTasks::configEnds()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, result);
+    QFETCH(int, minMs);
+    QFETCH(int, maxMs);
+    QFETCH(int, sends);
+
+    const QString mac = answer == "lowered" ? "001A2B3C4D5E" : "001a2b3c4d5e";
+    const QString command = netConfigCommandText(mac, "123456", hostIp, 8234, deviceIp, 8234);
+    TaskRun<SetDevice> run;
+    connect(run.task, &SetDevice::getDeviceAckSig, this, [&run] { run.record("ack"); });
+    connect(run.task, &SetDevice::setDeviceFinish, this, [&run] { run.record("finish"); });
+    connect(run.task, &SetDevice::timeToSend, this, [&](QString ip, int port, QString cmd) {
+        run.record("send", ip + ":" + QString::number(port) + " " + cmd);
+        if (run.named("send").size() != 1)
+            return;
+        QByteArray bytes;
+        hexTextToBytes(cmd, bytes);
+        if (answer == "echo" || answer == "lowered") {
+            run.feed(bytes, deviceIp);
+        } else if (answer == "host") {
+            run.feed(bytes, hostIp);
+        } else if (answer == "wrong") {
+            bytes[39] = '\xfe';
+            run.feed(bytes, deviceIp);
+        } else if (answer == "reply35") {
+            run.feed(QByteArray(35, '\1'), deviceIp);
+        }
+    });
+    QSignalSpy acks(run.task, &SetDevice::getDeviceAckSig);
+    QSignalSpy ends(run.task, &SetDevice::setDeviceFinish);
+    run.start(command, hostIp);
+    QVERIFY(QTest::qWaitFor([&] { return acks.count() + ends.count() > 0; }, 2000));
+    QTest::qWait(150); // no broadcast and no second result may follow
+
+    QCOMPARE(acks.count() + ends.count(), 1);
+    QCOMPARE(QString(acks.count() ? "ack" : "finish"), result);
+    QCOMPARE(run.events.last().name, result);
+    const qint64 at = run.named(result).at(0).at;
+    QVERIFY2(at >= minMs && at <= maxMs, qPrintable(QString::number(at)));
+    const QList<Event> sent = run.named("send");
+    QCOMPARE(sent.size(), sends);
+    for (const Event &e : sent)
+        QCOMPARE(e.text, "255.255.255.255:1500 " + command);
+}
+
+QTEST_GUILESS_MAIN(TstDiscoveryTasks)
+#include "tst_discoverytasks.moc"
