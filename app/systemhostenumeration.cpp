@@ -5,6 +5,8 @@
 #include <QSerialPort>
 #include <QSerialPortInfo>
 
+#include "portname.h"
+
 QStringList SystemHostEnumeration::addressTexts()
 {
     QStringList texts;
@@ -19,9 +21,9 @@ QStringList SystemHostEnumeration::addressTexts()
     return texts;
 }
 
-bool SystemHostEnumeration::portUsable(const QSerialPortInfo &info)
+bool SystemHostEnumeration::portUsable(const QString &location)
 {
-    QSerialPort port(info);
+    QSerialPort port(location);
     if (port.open(QIODevice::ReadWrite)) {
         port.close();
         return true;
@@ -35,7 +37,8 @@ QStringList SystemHostEnumeration::usablePortNames()
     QStringList names;
     const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
     for (const QSerialPortInfo &info : ports) {
-        if (portUsable(info))
+        // Only names the serial link would open are offered.
+        if (!acceptedPortName(info.portName()).isEmpty() && portUsable(info.systemLocation()))
             names << info.portName();
     }
     return names;

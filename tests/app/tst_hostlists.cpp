@@ -2,6 +2,8 @@
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QProcess>
+#include <QSerialPort>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -9,6 +11,7 @@
 
 #include "getipsp.h"
 #include "hostenumeration.h"
+#include "systemhostenumeration.h"
 #include "timerctrl.h"
 
 // Lists set by the test, read by the list worker's thread; records which
@@ -68,6 +71,7 @@ private slots:
     void emissionRule();
     void timerDeliversListsAtOnceThenOnTicks();
     void secondInitChangesNothing();
+    void portProbe();
     void readMeMissing();
     void hidingKeepsTheFile();
 };
@@ -188,6 +192,40 @@ void TstHostLists::secondInitChangesNothing()
     QTest::qWait(50);
     QCOMPARE(fake->takeCalls(), (QStringList{"sp", "ip"}));
     QCOMPARE(ips.count(), 2);
+}
+
+// A pseudo-terminal pair plays the port; pseudo-terminals are not in the
+// system's port list, so the probe is asked about the node directly.
+void TstHostLists::portProbe()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // Lock files are machine-wide and named after the node: keep the name ours.
+    const QString name = QStringLiteral("ttyHostLists%1").arg(QCoreApplication::applicationPid());
+    const QString node = dir.filePath(name);
+    QProcess socat;
+    socat.start(QStringLiteral("socat"),
+                {QStringLiteral("pty,raw,echo=0,link=") + node,
+                 QStringLiteral("pty,raw,echo=0,link=") + dir.filePath(QStringLiteral("peer"))});
+    QVERIFY(socat.waitForStarted(5000));
+    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(node); }, 5000));
+
+    QVERIFY(SystemHostEnumeration::portUsable(node));
+    {
+        // Held by another owner: still offered.
+        QSerialPort holder(node);
+        QVERIFY(holder.open(QIODevice::ReadWrite));
+        QVERIFY(SystemHostEnumeration::portUsable(node));
+    }
+    // A node that exists but is no terminal, and one that does not exist.
+    QFile plain(dir.filePath(QStringLiteral("ttyPlain")));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    QVERIFY(!SystemHostEnumeration::portUsable(plain.fileName()));
+    QVERIFY(!SystemHostEnumeration::portUsable(dir.filePath(QStringLiteral("ttyNone"))));
+
+    socat.kill();
+    socat.waitForFinished(5000);
 }
 
 void TstHostLists::readMeMissing()
