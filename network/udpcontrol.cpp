@@ -2,6 +2,8 @@
 
 #include "commandframe.h"
 #include "devicecommands.h"
+#include "hextext.h"
+#include "netconfig.h"
 #include "pingip.h"
 #include "readback.h"
 #include "search.h"
@@ -122,29 +124,85 @@ UdpControl::~UdpControl()
 
 void UdpControl::setDevice(QString devMac, QString devIp)
 {
-    Q_UNUSED(devMac)
-    Q_UNUSED(devIp)
+    qDebug().noquote() << QStringLiteral("set device:") + devMac + QLatin1Char(',') + devIp;
+    if (setDeviceRunning)
+        return;
+    setDeviceRunning = true;
+    // Without a host address the datagram would be malformed and no echo
+    // could match it: nothing is sent, the caller still hears the end.
+    if (curHostIp.isEmpty()) {
+        QMetaObject::invokeMethod(this, [this]() {
+            setDeviceRunning = false;
+            emit setDeviceFinishSig();
+        }, Qt::QueuedConnection);
+        return;
+    }
+    // Carries the access code: neither it nor the datagram is logged.
+    const QString command = netConfigCommandText(devMac, netConfigAccessCode(), curHostIp,
+                                                 remotePort, devIp, cmdPort);
+    renewPair(setDeviceThread, setDeviceTask);
+    SetDevice *task = setDeviceTask;
+    connect(task, &SetDevice::setDeviceFinish, this, &UdpControl::setDeviceFinish);
+    connect(task, &SetDevice::getDeviceAckSig, this, &UdpControl::getDeviceAckSlot);
+    connect(task, &SetDevice::timeToSend, cfgWorker, &UdpWorker::send);
+    connect(cfgWorker, &UdpWorker::getMsg, task, &SetDevice::recvMsg);
+    connect(cfgWorker, &UdpWorker::error, this, &UdpControl::error, Qt::UniqueConnection);
+    task->setHostIp(curHostIp);
+    task->init(command);
+    startPair(setDeviceThread, task);
 }
 
 void UdpControl::setDeviceFinish()
 {
+    if (!setDeviceRunning)
+        return;
+    finishPair(setDeviceThread, setDeviceTask);
+    setDeviceRunning = false;
+    emit setDeviceFinishSig();
 }
 
 void UdpControl::getDeviceAckSlot()
 {
+    if (!setDeviceRunning)
+        return;
+    finishPair(setDeviceThread, setDeviceTask);
+    setDeviceRunning = false;
+    emit getDeviceAckSig();
 }
 
 void UdpControl::searchDevice()
 {
+    if (searchRunning)
+        return;
+    searchRunning = true;
+    renewPair(searchThread, searchTask);
+    Search *task = searchTask;
+    connect(task, &Search::progressAdd, this, &UdpControl::searchProgressAdd);
+    connect(task, &Search::searchFinish, this, &UdpControl::searchFinish);
+    connect(task, &Search::foundDevice, this, &UdpControl::foundDevice);
+    connect(task, &Search::timeToSend, cfgWorker, &UdpWorker::send);
+    connect(cfgWorker, &UdpWorker::getMsg, task, &Search::recvMsg);
+    task->setHostIp(curHostIp);
+    task->init(searchCmd);
+    startPair(searchThread, task);
 }
 
 void UdpControl::foundDevice(QString msg)
 {
-    Q_UNUSED(msg)
+    if (!searchRunning)
+        return;
+    foundMac = msg.mid(0, 12);
+    foundIp = hexToIp(msg.mid(26, 8));
+    emit haveDevice(foundIp + QLatin1Char(',') + foundMac + QLatin1Char(',') + QString::number(cmdPort));
 }
 
 void UdpControl::searchFinish()
 {
+    if (!searchRunning)
+        return;
+    finishPair(searchThread, searchTask);
+    searchRunning = false;
+    emit searchFinishSig();
 }
 
 void UdpControl::readVersion(QString devIp)
@@ -369,14 +427,31 @@ QList<QObject *> UdpControl::taskObjects() const
 
 void UdpControl::pingIp(QString hostIp, QString devIp)
 {
-    Q_UNUSED(hostIp)
-    Q_UNUSED(devIp)
+    if (pingRunning)
+        return;
+    pingRunning = true;
+    renewPair(pingThread, pingTask);
+    PingIp *task = pingTask;
+    connect(task, &PingIp::hadUsed, this, &UdpControl::hadUsedIp);
+    connect(task, &PingIp::notUse, this, &UdpControl::notUseIp);
+    task->init(hostIp, devIp);
+    startPair(pingThread, task);
 }
 
 void UdpControl::hadUsedIp()
 {
+    if (!pingRunning)
+        return;
+    finishPair(pingThread, pingTask);
+    pingRunning = false;
+    emit hadUsedIpSig();
 }
 
 void UdpControl::notUseIp()
 {
+    if (!pingRunning)
+        return;
+    finishPair(pingThread, pingTask);
+    pingRunning = false;
+    emit notUseIpSig();
 }

@@ -125,6 +125,11 @@ private:
     QVector<UdpWorker *> slotWorker;
     QVector<QHostAddress> slotAddress;
 
+    // Search, network configuration and address test, the same way.
+    bool searchRunning = false;
+    bool setDeviceRunning = false;
+    bool pingRunning = false;
+
     friend class tst_UdpControl;
 };
 

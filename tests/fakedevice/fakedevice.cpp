@@ -10,6 +10,8 @@ FakeDevice::FakeDevice(const QString &ip, QObject *parent)
     : QObject(parent), address(ip)
 {
     qRegisterMetaType<QHostAddress>("QHostAddress");
+    const quint32 v4 = address.toIPv4Address();
+    deviceMac = QByteArray::fromHex("0200") + char(v4 >> 24) + char(v4 >> 16) + char(v4 >> 8) + char(v4);
 }
 
 FakeDevice::~FakeDevice() = default;
@@ -18,11 +20,60 @@ bool FakeDevice::start()
 {
     cmdSocket = new QUdpSocket(this);
     cfgSocket = new QUdpSocket(this);
+    bcastSocket = new QUdpSocket(this);
     if (!cmdSocket->bind(address, CommandPort) || !cfgSocket->bind(address, ConfigPort))
+        return false;
+    // Linux hands a broadcast only to sockets bound to the wildcard or the
+    // broadcast address; shared, so every fake device hears it.
+    if (!bcastSocket->bind(QHostAddress(QHostAddress::Broadcast), ConfigPort,
+                           QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint))
         return false;
     connect(cmdSocket, &QUdpSocket::readyRead, this, &FakeDevice::readCommand);
     connect(cfgSocket, &QUdpSocket::readyRead, this, &FakeDevice::readConfig);
+    connect(bcastSocket, &QUdpSocket::readyRead, this, &FakeDevice::readBroadcast);
     return true;
+}
+
+void FakeDevice::setMac(const QByteArray &mac)
+{
+    QMutexLocker locker(&lock);
+    deviceMac = mac;
+}
+
+QByteArray FakeDevice::mac() const
+{
+    QMutexLocker locker(&lock);
+    return deviceMac;
+}
+
+void FakeDevice::setSearchReplySize(int size)
+{
+    QMutexLocker locker(&lock);
+    searchReplySize = size;
+}
+
+void FakeDevice::setConfigAnswer(ConfigAnswer answer)
+{
+    QMutexLocker locker(&lock);
+    configAnswer = answer;
+}
+
+QByteArray FakeDevice::searchRequest()
+{
+    return QByteArray("0123456789").repeated(4);
+}
+
+QByteArray FakeDevice::searchReply() const
+{
+    // MAC in bytes 0-5, the address last octet first in bytes 13-16.
+    QByteArray reply(35, char(0x5a));
+    reply.replace(0, 6, mac());
+    const quint32 v4 = address.toIPv4Address();
+    reply[13] = char(v4);
+    reply[14] = char(v4 >> 8);
+    reply[15] = char(v4 >> 16);
+    reply[16] = char(v4 >> 24);
+    return reply;
 }
 
 void FakeDevice::setMode(Mode mode, int arg)
@@ -152,7 +203,36 @@ QList<QByteArray> FakeDevice::commandReply(const QByteArray &frame, int copy)
 
 QList<QByteArray> FakeDevice::configReply(const QByteArray &datagram)
 {
-    Q_UNUSED(datagram)
+    int size;
+    ConfigAnswer answer;
+    QByteArray ownMac;
+    {
+        QMutexLocker locker(&lock);
+        size = searchReplySize;
+        answer = configAnswer;
+        ownMac = deviceMac;
+    }
+    if (datagram == searchRequest()) {
+        if (size <= 0)
+            return {};
+        QByteArray reply = searchReply();
+        reply.resize(size);
+        return {reply};
+    }
+    // A configuration datagram is for the device whose MAC it starts with.
+    if (datagram.size() == 40 && datagram.left(6) == ownMac) {
+        QByteArray echo = datagram;
+        switch (answer) {
+        case NoEcho:
+            return {};
+        case WrongEcho:
+            echo[39] = char(echo[39] ^ 0x01);
+            break;
+        case EchoConfig:
+            break;
+        }
+        return {echo};
+    }
     return {};
 }
 
@@ -204,6 +284,21 @@ void FakeDevice::readConfig()
             received << f;
         }
         emit frameReceived(ConfigPort, f.bytes);
+        reply(ConfigPort, f.from, f.fromPort, configReply(f.bytes), 0);
+    }
+}
+
+void FakeDevice::readBroadcast()
+{
+    QList<Frame> got = readAll(bcastSocket, ConfigPort);
+    for (Frame &f : got) {
+        f.broadcast = true;
+        {
+            QMutexLocker locker(&lock);
+            received << f;
+        }
+        emit frameReceived(ConfigPort, f.bytes);
+        // Answered from the device's own address, as a device would.
         reply(ConfigPort, f.from, f.fromPort, configReply(f.bytes), 0);
     }
 }

@@ -24,6 +24,12 @@ class QUdpSocket;
 // go into commandReply(), keyed by the command code; replies on port 1500
 // (search, network configuration) go into configReply(). Both return the
 // datagrams to send back; the mode decides only what plain commands get.
+//
+// On port 1500 it also listens to broadcasts (a socket bound to
+// 255.255.255.255, shared by every fake device in the namespace) and answers
+// from its own address: a search request with a search reply carrying its MAC
+// and address, a network configuration datagram for its MAC with the echo
+// (or nothing, or a wrong echo).
 class FakeDevice : public QObject
 {
     Q_OBJECT
@@ -43,12 +49,21 @@ public:
     };
     Q_ENUM(Mode)
 
+    // How a network configuration datagram for this device's MAC is answered.
+    enum ConfigAnswer {
+        EchoConfig,   // the datagram itself
+        NoEcho,       // nothing
+        WrongEcho,    // the datagram with its last byte changed
+    };
+    Q_ENUM(ConfigAnswer)
+
     struct Frame {
         qint64 atMs;          // clockMs() when it arrived
         quint16 port;         // the device port it arrived at
         QHostAddress from;
         quint16 fromPort;
         QByteArray bytes;
+        bool broadcast = false;   // came in on the broadcast socket
         QString hex() const { return QString::fromLatin1(bytes.toHex()); }
     };
 
@@ -62,6 +77,18 @@ public:
 
     void setMode(Mode mode, int modeArg = 0);
     Mode mode() const;
+
+    // Six bytes; by default 02 00 followed by the four octets of the address.
+    void setMac(const QByteArray &mac);
+    QByteArray mac() const;
+    // Size of the answer to a search request: 35 is a proper search reply,
+    // other sizes pad or cut it, 0 answers nothing.
+    void setSearchReplySize(int size);
+    void setConfigAnswer(ConfigAnswer answer);
+
+    // The 40-byte search request and this device's reply to it.
+    static QByteArray searchRequest();
+    QByteArray searchReply() const;
 
     QList<Frame> frames() const;
     // Frames received at one port.
@@ -95,6 +122,7 @@ protected:
 private slots:
     void readCommand();
     void readConfig();
+    void readBroadcast();
     void doSend(quint16 port, QHostAddress to, quint16 toPort, QByteArray bytes);
 
 private:
@@ -106,11 +134,15 @@ private:
     QHostAddress address;
     QUdpSocket *cmdSocket = nullptr;
     QUdpSocket *cfgSocket = nullptr;
+    QUdpSocket *bcastSocket = nullptr;
 
     mutable QMutex lock;
     Mode currentMode = Acknowledge;
     int modeArg = 0;
     QList<Frame> received;
+    QByteArray deviceMac;
+    int searchReplySize = 35;
+    ConfigAnswer configAnswer = EchoConfig;
 };
 
 // Many fake devices on one thread of their own, so that their work does not

@@ -5,6 +5,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include "eventwait.h"
 #include "hextext.h"
 #include "netconfig.h"
 #include "search.h"
@@ -115,7 +116,7 @@ void TstDiscoveryTasks::searchTicksAndBroadcasts()
     const QString request = QString("30313233343536373839").repeated(4);
     run.start(request, hostIp);
     QVERIFY(finished.wait(3000));
-    QTest::qWait(100); // nothing may follow the end
+    settle(100); // nothing may follow the end
 
     const QList<Event> progress = run.named("progress");
     QCOMPARE(progress.size(), 21);
@@ -185,7 +186,7 @@ void TstDiscoveryTasks::searchIgnoresRepliesAfterItsEnd()
     run.start(QString("30313233343536373839").repeated(4), hostIp);
     QVERIFY(finished.wait(3000));
     run.feed(searchReply(QByteArray(6, '\1'), QByteArray(4, '\2')), "192.168.1.100");
-    QTest::qWait(100);
+    settle(100);
     QCOMPARE(run.named("found").size(), 0);
     QCOMPARE(run.named("progress").size(), 21);
 }
@@ -300,8 +301,8 @@ void TstDiscoveryTasks::configEnds()
     QSignalSpy acks(run.task, &SetDevice::getDeviceAckSig);
     QSignalSpy ends(run.task, &SetDevice::setDeviceFinish);
     run.start(command, hostIp);
-    QVERIFY(QTest::qWaitFor([&] { return acks.count() + ends.count() > 0; }, 2000));
-    QTest::qWait(150); // no broadcast and no second result may follow
+    QVERIFY(waitUntil([&] { return acks.count() + ends.count() > 0; }, 2000));
+    settle(150); // no broadcast and no second result may follow
 
     QCOMPARE(acks.count() + ends.count(), 1);
     QCOMPARE(QString(acks.count() ? "ack" : "finish"), result);
