@@ -10,6 +10,9 @@
 Readback::Readback(QObject *parent)
     : QObject(parent)
 {
+    // The request times are part of the protocol; a coarse timer drifts by
+    // up to 5% a tick.
+    sendTimer.setTimerType(Qt::PreciseTimer);
     sendTimer.setInterval(tickInterval);
 }
 

@@ -9,6 +9,9 @@
 Version::Version(QObject *parent)
     : QObject(parent)
 {
+    // The request times are part of the protocol; a coarse timer drifts by
+    // up to 5% a tick.
+    sendTimer.setTimerType(Qt::PreciseTimer);
     sendTimer.setInterval(tickInterval);
 }
 
