@@ -1,15 +1,47 @@
 #ifndef READBACK_H
 #define READBACK_H
 
+#include <QByteArray>
+#include <QHostAddress>
 #include <QObject>
+#include <QString>
+#include <QTimer>
 
-// Read-back task: asks a device for one stored scene layout.
+// Read-back task: asks one device for the stored layout of one scene and
+// waits for its read-back reply. Sends at the 2nd, 3rd and 4th tick of a
+// 300 ms timer and gives up at the 6th.
 class Readback : public QObject
 {
     Q_OBJECT
 public:
-    Readback();
+    explicit Readback(QObject *parent = nullptr);
     ~Readback() override;
+
+    static constexpr int tickInterval = 300;
+    static constexpr int devicePort = 8234;
+
+signals:
+    void getReadBack(QString readBackInfo);
+    void noReadBack();
+    void timeToSend(QString devIp, int devPort, QString cmd);
+
+public slots:
+    void init(QString devIp, int scenceFlag, int frameCnt);
+    void recvMsg(QByteArray datagram, QString senderIp);
+    void sendMsg();
+
+private:
+    void finish();
+
+    QTimer sendTimer;
+    int tickCnt = 0;
+    QString recvHex;
+    QString devIp;
+    QString frame;
+    int frameCnt = 0;
+
+    QHostAddress devAddr;
+    bool finished = false;
 };
 
 #endif // READBACK_H

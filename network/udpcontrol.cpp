@@ -207,16 +207,60 @@ void UdpControl::searchFinish()
 
 void UdpControl::readVersion(QString devIp)
 {
-    Q_UNUSED(devIp)
+    if (devIp.isEmpty())
+        return;
+    // A second request ends the running one with a failure and is dropped.
+    if (versionRunning) {
+        noVersion();
+        return;
+    }
+    // An address the socket cannot send to would close it; the request
+    // fails without going out.
+    if (!isDeviceAddress(devIp)) {
+        QMetaObject::invokeMethod(this, [this]() { emit versionFail(); }, Qt::QueuedConnection);
+        return;
+    }
+    nextSeqNum(seqNum);
+    renewPair(versionThread, versionTask);
+    const quint32 run = ++versionRun;
+    connect(versionTask, &Version::noVersionSig, this, [this, run]() {
+        if (run == versionRun)
+            noVersion();
+    });
+    connect(versionTask, &Version::getVersionSig, this, [this, run](QString msg) {
+        if (run == versionRun)
+            getVersion(msg);
+    });
+    connect(versionTask, &Version::timeToSend, cmdWorker, &UdpWorker::send);
+    connect(cmdWorker, &UdpWorker::getMsg, versionTask, &Version::recvMsg);
+    versionTask->init(devIp, seqNum);
+    startPair(versionThread, versionTask);
+    versionRunning = true;
 }
 
 void UdpControl::getVersion(QString msg)
 {
-    Q_UNUSED(msg)
+    if (!versionRunning)
+        return;
+    endVersion();
+    emit versionSuccess(msg);
 }
 
 void UdpControl::noVersion()
 {
+    if (!versionRunning)
+        return;
+    endVersion();
+    emit versionFail();
+}
+
+void UdpControl::endVersion()
+{
+    // Quitting is harmless when the task has quit its thread already.
+    versionThread->quit();
+    finishPair(versionThread, versionTask);
+    versionRunning = false;
+    ++versionRun;
 }
 
 void UdpControl::sendCmd(int row, QString devIp, QString msg)
@@ -306,16 +350,59 @@ void UdpControl::reportMiss(int row)
 
 void UdpControl::readBack(QString devIp, int scenceFlag)
 {
-    Q_UNUSED(devIp)
-    Q_UNUSED(scenceFlag)
+    if (devIp.isEmpty())
+        return;
+    // A second request ends the running one with a failure and is dropped.
+    if (readbackRunning) {
+        noReadBack();
+        return;
+    }
+    // An address the socket cannot send to would close it; the request
+    // fails without going out.
+    if (!isDeviceAddress(devIp)) {
+        QMetaObject::invokeMethod(this, [this]() { emit readBackFail(); }, Qt::QueuedConnection);
+        return;
+    }
+    nextSeqNum(seqNum);
+    renewPair(readbackThread, readbackTask);
+    const quint32 run = ++readbackRun;
+    connect(readbackTask, &Readback::noReadBack, this, [this, run]() {
+        if (run == readbackRun)
+            noReadBack();
+    });
+    connect(readbackTask, &Readback::getReadBack, this, [this, run](QString info) {
+        if (run == readbackRun)
+            getReadBackInfo(info);
+    });
+    connect(readbackTask, &Readback::timeToSend, cmdWorker, &UdpWorker::send);
+    connect(cmdWorker, &UdpWorker::getMsg, readbackTask, &Readback::recvMsg);
+    readbackTask->init(devIp, scenceFlag, seqNum);
+    startPair(readbackThread, readbackTask);
+    readbackRunning = true;
 }
 
 void UdpControl::noReadBack()
 {
+    if (!readbackRunning)
+        return;
+    endReadback();
+    emit readBackFail();
 }
 
-void UdpControl::getReadBackInfo(QString)
+void UdpControl::getReadBackInfo(QString info)
 {
+    if (!readbackRunning)
+        return;
+    endReadback();
+    emit readBackSuccess(info);
+}
+
+void UdpControl::endReadback()
+{
+    readbackThread->quit();
+    finishPair(readbackThread, readbackTask);
+    readbackRunning = false;
+    ++readbackRun;
 }
 
 void UdpControl::setResolution(int row, QString devIp, int reso)

@@ -129,8 +129,18 @@ private:
     bool searchRunning = false;
     bool setDeviceRunning = false;
     bool pingRunning = false;
+    // Read-back and version requests: running from their start until their
+    // result has been handled. The run number tells a current task's result
+    // from one that a cancelled task had already queued.
+    void endReadback();
+    void endVersion();
+    bool readbackRunning = false;
+    bool versionRunning = false;
+    quint32 readbackRun = 0;
+    quint32 versionRun = 0;
 
     friend class tst_UdpControl;
+    friend class tst_ReadbackVersion;
 };
 
 #endif // UDPCONTROL_H

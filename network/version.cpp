@@ -1,5 +1,72 @@
 #include "version.h"
 
-Version::Version() = default;
+#include "commandframe.h"
+#include "devicecommands.h"
+#include "hextext.h"
 
-Version::~Version() = default;
+#include <QThread>
+
+Version::Version(QObject *parent)
+    : QObject(parent)
+{
+    // The request times are part of the protocol; a coarse timer drifts by
+    // up to 5% a tick.
+    sendTimer.setTimerType(Qt::PreciseTimer);
+    sendTimer.setInterval(tickInterval);
+}
+
+Version::~Version()
+{
+    sendTimer.stop();
+}
+
+bool Version::isDeviceFrame(const QByteArray &datagram)
+{
+    const int n = datagram.size();
+    if (n < 5 || quint8(datagram.at(0)) != 0x55)
+        return false;
+    const quint16 crc = quint16(quint8(datagram.at(n - 2)) << 8 | quint8(datagram.at(n - 1)));
+    return crc16(datagram.mid(1, n - 3)) == crc;
+}
+
+void Version::init(QString devIp, int frameCnt)
+{
+    this->devIp = devIp;
+    devAddr = QHostAddress(devIp);
+    frame = commandFrame(versionCommand(), frameCnt);
+    connect(&sendTimer, &QTimer::timeout, this, &Version::sendMsg);
+    sendTimer.start(tickInterval);
+}
+
+void Version::recvMsg(QByteArray datagram, QString senderIp)
+{
+    if (finished)
+        return;
+    // The version text is the device's own answer: other senders and the
+    // replies to commands running beside this request are no part of it.
+    if (QHostAddress(senderIp) != devAddr || isDeviceFrame(datagram))
+        return;
+    recvText += versionText(datagram);
+}
+
+void Version::sendMsg()
+{
+    if (finished)
+        return;
+    const int c = tickCnt++;
+    if (c == 0) {
+        emit timeToSend(devIp, devicePort, frame);
+    } else if (c >= 2) {
+        finish();
+        if (!recvText.isEmpty())
+            emit getVersionSig(recvText);
+        else
+            emit noVersionSig();
+    }
+}
+
+void Version::finish()
+{
+    finished = true;
+    thread()->quit();
+}

@@ -1,15 +1,51 @@
 #ifndef VERSION_H
 #define VERSION_H
 
+#include <QByteArray>
+#include <QHostAddress>
 #include <QObject>
+#include <QString>
+#include <QTimer>
 
-// Version task: asks a device for its version text.
+// Version task: asks one device for its version text. Sends at the first
+// tick of a 200 ms timer and decides at the third, from whatever text the
+// device sent meanwhile.
 class Version : public QObject
 {
     Q_OBJECT
 public:
-    Version();
+    explicit Version(QObject *parent = nullptr);
     ~Version() override;
+
+    static constexpr int tickInterval = 200;
+    static constexpr int devicePort = 8234;
+
+    // True for a datagram that is a frame of the device protocol (an
+    // acknowledgement, a read-back reply, a command): 0x55 first and the
+    // CRC-16 of the bytes between the header and the CRC last.
+    static bool isDeviceFrame(const QByteArray &datagram);
+
+signals:
+    void getVersionSig(QString versionInfo);
+    void noVersionSig();
+    void timeToSend(QString devIp, int devPort, QString cmd);
+
+public slots:
+    void init(QString devIp, int frameCnt);
+    void recvMsg(QByteArray datagram, QString senderIp);
+    void sendMsg();
+
+private:
+    void finish();
+
+    QTimer sendTimer;
+    int tickCnt = 0;
+    QString recvText;
+    QString devIp;
+    QString frame;
+
+    QHostAddress devAddr;
+    bool finished = false;
 };
 
 #endif // VERSION_H

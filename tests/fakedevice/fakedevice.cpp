@@ -173,32 +173,125 @@ QList<QByteArray> FakeDevice::commandReply(const QByteArray &frame, int copy)
 {
     Mode m;
     int arg;
+    QList<QByteArray> answer;
+    const int seq = frameSeq(frame);
+    const quint8 code = quint8(frame[1]);
     {
         QMutexLocker locker(&lock);
         m = currentMode;
         arg = modeArg;
+        if (m != Reject && m != Silent)
+            keep(frame);
+        if (code == 0xA6) {
+            QVector<quint16> corners = cornersLocked(quint8(frame[2]));
+            if (corners.isEmpty())
+                corners.fill(0, 16);
+            answer << readBackFrame(corners, currentResolution);
+        } else if (code == 0xFF) {
+            answer = versionReply;
+        } else {
+            answer << ackFor(seq, true);
+        }
     }
-    const int seq = frameSeq(frame);
-    QByteArray ack = ackFor(seq, true);
     switch (m) {
     case Silent:
         return {};
     case Reject:
         return {ackFor(seq, false)};
     case AcknowledgeNth:
-        return copy == arg ? QList<QByteArray>{ack} : QList<QByteArray>{};
+        return copy == arg ? answer : QList<QByteArray>{};
     case WrongCrc:
-        ack[4] = char(ack[4] ^ 0x01);
-        return {ack};
+        // The version text has no CRC to spoil.
+        if (code != 0xFF && !answer.isEmpty()) {
+            QByteArray &d = answer[0];
+            d[d.size() - 1] = char(d.at(d.size() - 1) ^ 0x01);
+        }
+        return answer;
     case WrongSequence:
-        return {ackFor(seq - 1, true)};
-    case Split:
-        return {ack.left(2), ack.mid(2)};
+        // Only acknowledgements carry a sequence number.
+        if (code != 0xA6 && code != 0xFF)
+            return {ackFor(seq - 1, true)};
+        return answer;
+    case Split: {
+        QList<QByteArray> halves;
+        for (const QByteArray &d : answer)
+            halves << d.left(d.size() / 2) << d.mid(d.size() / 2);
+        return halves;
+    }
     case Acknowledge:
     case Late:
         break;
     }
-    return {ack};
+    return answer;
+}
+
+void FakeDevice::keep(const QByteArray &frame)
+{
+    const int n = frame.size();
+    const quint8 code = quint8(frame[1]);
+    if (code == 0xA7 && n == 6) {
+        currentResolution = quint8(frame[2]);
+    } else if (code == 0xA5 && (n - 6) % 9 == 0) {
+        // Items of nine bytes: the item's number, then x1, y1, x2, y2.
+        const int items = (n - 6) / 9;
+        if (items != 8 && items != 18)
+            return;
+        QList<QByteArray> windows;
+        for (int i = 0; i < items; ++i)
+            windows << frame.mid(2 + 9 * i + 1, 8);
+        scenes[quint8(frame[n - 4])] = windows;
+    }
+}
+
+QVector<quint16> FakeDevice::cornersLocked(int scene) const
+{
+    QVector<quint16> corners;
+    const QList<QByteArray> windows = scenes.value(scene);
+    if (windows.isEmpty())
+        return corners;
+    const int count = windows.size() / 2;
+    const int first = currentResolution == 0 ? 0 : count;
+    for (int k = 0; k < count; ++k) {
+        const QByteArray &w = windows.at(first + k);
+        for (int c = 0; c < 4; ++c)
+            corners << quint16(quint8(w[2 * c]) << 8 | quint8(w[2 * c + 1]));
+    }
+    return corners;
+}
+
+QVector<quint16> FakeDevice::storedCorners(int scene) const
+{
+    QMutexLocker locker(&lock);
+    return cornersLocked(scene);
+}
+
+int FakeDevice::resolution() const
+{
+    QMutexLocker locker(&lock);
+    return currentResolution;
+}
+
+void FakeDevice::setVersionReply(const QList<QByteArray> &datagrams)
+{
+    QMutexLocker locker(&lock);
+    versionReply = datagrams;
+}
+
+QByteArray FakeDevice::readBackFrame(const QVector<quint16> &corners, int resolution)
+{
+    QByteArray f;
+    f.append(char(0x55)).append(char(0x11));
+    const int windows = corners.size() / 4;
+    for (int k = 0; k < windows; ++k) {
+        f.append(char(k + 1));
+        for (int c = 0; c < 4; ++c) {
+            const quint16 v = corners.at(4 * k + c);
+            f.append(char(v >> 8)).append(char(v & 0xFF));
+        }
+    }
+    f.append(char(resolution)).append(char(0x00));
+    const quint16 crc = crc16(f.mid(1));
+    return f + char(crc >> 8) + char(crc & 0xFF);
 }
 
 QList<QByteArray> FakeDevice::configReply(const QByteArray &datagram)

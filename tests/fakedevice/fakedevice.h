@@ -4,10 +4,12 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
+#include <QMap>
 #include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QThread>
+#include <QVector>
 
 class QUdpSocket;
 
@@ -20,7 +22,13 @@ class QUdpSocket;
 // A device may live on the test's thread or on a thread of its own
 // (FakeDeviceGroup); its accessors may be called from any thread.
 //
-// Extending it: replies to further commands (read-back "a6", version "ff")
+// It keeps what it is told like a device does: a scene stored with "a5" (4
+// or 9 windows, both resolutions) and the output resolution set with "a7";
+// "a6" is answered with the read-back reply of that scene in the current
+// resolution, "ff" with its version text. The mode shapes these answers too
+// (silent, late, wrong CRC, split).
+//
+// Extending it: replies to further commands
 // go into commandReply(), keyed by the command code; replies on port 1500
 // (search, network configuration) go into configReply(). Both return the
 // datagrams to send back; the mode decides only what plain commands get.
@@ -45,7 +53,7 @@ public:
         WrongCrc,         // accepting reply with one CRC bit flipped
         WrongSequence,    // accepting reply carrying the frame's own number, not +1
         Late,             // accepting reply modeArg ms after the frame
-        Split,            // accepting reply in two datagrams: 2 bytes, then 3
+        Split,            // every reply in two halves (an acknowledgement: 2 bytes, then 3)
     };
     Q_ENUM(Mode)
 
@@ -108,6 +116,16 @@ public:
     static QByteArray ackFor(int seq, bool accepted);
     // Sequence number of a command frame, -1 when the bytes are no valid frame.
     static int frameSeq(const QByteArray &frame);
+    // The read-back reply of a scene: corners holds x1, y1, x2, y2 of each
+    // of its 4 or 9 windows.
+    static QByteArray readBackFrame(const QVector<quint16> &corners, int resolution);
+
+    // The datagrams "ff" is answered with (default: one, "V1.0").
+    void setVersionReply(const QList<QByteArray> &datagrams);
+    // Corners of a stored scene in the current resolution; empty when the
+    // scene was never stored.
+    QVector<quint16> storedCorners(int scene) const;
+    int resolution() const;
 
 signals:
     // Emitted on the device's thread for every datagram received.
@@ -130,6 +148,8 @@ private:
     void reply(quint16 port, const QHostAddress &to, quint16 toPort, const QList<QByteArray> &datagrams,
                int delayMs);
     QList<Frame> readAll(QUdpSocket *socket, quint16 port);
+    void keep(const QByteArray &frame);
+    QVector<quint16> cornersLocked(int scene) const;
 
     QHostAddress address;
     QUdpSocket *cmdSocket = nullptr;
@@ -143,6 +163,11 @@ private:
     QByteArray deviceMac;
     int searchReplySize = 35;
     ConfigAnswer configAnswer = EchoConfig;
+    // Scene 1..4 -> the window items of "a5" (x1, y1, x2, y2, 8 bytes each),
+    // all windows for 1280 x 720 first, then for 1920 x 1080.
+    QMap<int, QList<QByteArray>> scenes;
+    int currentResolution = 0;
+    QList<QByteArray> versionReply{QByteArrayLiteral("V1.0")};
 };
 
 // Many fake devices on one thread of their own, so that their work does not

@@ -1,0 +1,515 @@
+#include "commandframe.h"
+#include "devicecommands.h"
+#include "fakedevice.h"
+#include "logcapture.h"
+#include "udpcontrol.h"
+#include "udpworker.h"
+#include "windowconversion.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+#include <memory>
+
+namespace {
+
+const QString HostIp = QStringLiteral("127.0.0.1");
+const QString DeviceIp = QStringLiteral("127.0.0.2");
+const QString OtherIp = QStringLiteral("127.0.0.3");
+const quint16 CommandPort = FakeDevice::CommandPort;
+
+// Early by a few ms is allowed for timer coarseness; late by more for a
+// loaded machine.
+const int Early = 50;
+const int Late = 200;
+
+#define QVERIFY_AROUND(actual, expected)                                                      \
+    do {                                                                                      \
+        const qint64 a_ = (actual);                                                           \
+        const qint64 e_ = (expected);                                                         \
+        QVERIFY2(a_ >= e_ - Early && a_ <= e_ + Late,                                         \
+                 qPrintable(QStringLiteral("%1 ms, expected about %2 ms").arg(a_).arg(e_)));  \
+    } while (false)
+
+// The LayoutInfoText a device gives back for windows that the window
+// conversion produced, in the resolution the device shows.
+QString predictedLayoutInfo(int channels, double w, double h, const QString &coord, int reso)
+{
+    const QString hexList = channels == 4 ? coordsToHex4ch(w, h, coord, 0) : coordsToHex9ch(w, h, coord, 0);
+    const QStringList items = hexList.split(QLatin1Char(','));
+    const int first = reso == 0 ? 0 : channels;
+    QString text;
+    for (int k = 0; k < channels; ++k) {
+        const QString item = items.at(first + k);
+        const int x1 = item.mid(0, 4).toInt(nullptr, 16);
+        const int y1 = item.mid(4, 4).toInt(nullptr, 16);
+        const int x2 = item.mid(8, 4).toInt(nullptr, 16);
+        const int y2 = item.mid(12, 4).toInt(nullptr, 16);
+        text += QStringLiteral("%1,%2,%3,%4,").arg(x1).arg(y1).arg(x2 - x1).arg(y2 - y1);
+    }
+    return text + QString::number(reso);
+}
+
+QVector<quint16> quadrants()
+{
+    return {0, 0, 638, 358, 640, 0, 1278, 358, 0, 360, 638, 718, 640, 360, 1278, 718};
+}
+
+QVector<quint16> grid(int n)
+{
+    QVector<quint16> corners;
+    for (int k = 0; k < n; ++k)
+        corners << quint16(10 * k) << quint16(20 * k) << quint16(100 + 10 * k) << quint16(200 + 20 * k);
+    return corners;
+}
+
+QByteArray withFreshCrc(QByteArray frame)
+{
+    const quint16 crc = FakeDevice::crc16(frame.mid(1, frame.size() - 3));
+    frame[frame.size() - 2] = char(crc >> 8);
+    frame[frame.size() - 1] = char(crc & 0xFF);
+    return frame;
+}
+
+// Frames of one command code that the device received, in order.
+QList<FakeDevice::Frame> framesOf(const FakeDevice &device, quint8 code)
+{
+    QList<FakeDevice::Frame> result;
+    for (const FakeDevice::Frame &f : device.frames(CommandPort)) {
+        if (f.bytes.size() > 1 && quint8(f.bytes[1]) == code)
+            result << f;
+    }
+    return result;
+}
+
+// The four result signals of read-back and version, with the times they came.
+class Outcomes : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Outcomes(UdpControl *control)
+        : readOk(control, &UdpControl::readBackSuccess),
+          readFail(control, &UdpControl::readBackFail),
+          versionOk(control, &UdpControl::versionSuccess),
+          versionFail(control, &UdpControl::versionFail),
+          errors(control, &UdpControl::error)
+    {
+        auto stamp = [this]() { times << FakeDevice::clockMs(); };
+        connect(control, &UdpControl::readBackSuccess, this, stamp);
+        connect(control, &UdpControl::readBackFail, this, stamp);
+        connect(control, &UdpControl::versionSuccess, this, stamp);
+        connect(control, &UdpControl::versionFail, this, stamp);
+    }
+    int total() const { return times.size(); }
+    bool waitFor(int n, int boundMs)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (total() < n && t.elapsed() < boundMs)
+            QTest::qWait(5);
+        return total() >= n;
+    }
+
+    QSignalSpy readOk;
+    QSignalSpy readFail;
+    QSignalSpy versionOk;
+    QSignalSpy versionFail;
+    QSignalSpy errors;
+    QList<qint64> times;
+};
+
+} // namespace
+
+class tst_ReadbackVersion : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void storeThenReadBack_data();
+    void storeThenReadBack();
+    void silentDevice_data();
+    void silentDevice();
+    void readBackReplyChecks_data();
+    void readBackReplyChecks();
+    void versionReply_data();
+    void versionReply();
+    void secondRequestWhileRunning_data();
+    void secondRequestWhileRunning();
+    void cancelledResultDoesNotEndNextReadBack();
+    void unusableAddress_data();
+    void unusableAddress();
+
+private:
+    std::unique_ptr<UdpControl> control;
+    std::unique_ptr<FakeDevice> device;
+    std::unique_ptr<FakeDevice> other;
+};
+
+void tst_ReadbackVersion::init()
+{
+    control.reset(new UdpControl);
+    control->initPort(HostIp);
+    device.reset(new FakeDevice(DeviceIp));
+    QVERIFY(device->start());
+    other.reset(new FakeDevice(OtherIp));
+    QVERIFY(other->start());
+    other->setMode(FakeDevice::Silent);
+}
+
+void tst_ReadbackVersion::cleanup()
+{
+    control.reset();
+    device.reset();
+    other.reset();
+}
+
+void tst_ReadbackVersion::storeThenReadBack_data()
+{
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("reso");
+    QTest::addColumn<int>("scene");
+    QTest::addColumn<double>("dispW");
+    QTest::addColumn<double>("dispH");
+    QTest::addColumn<QString>("coord");
+
+    const QString four = QStringLiteral("4,4,300,160,304,4,300,160,4,164,300,160,304,164,300,160,0,608,328");
+    const QString fourOdd = QStringLiteral("10.5,20.25,150,90,200,30,250,140,50,180,120,100,400,200,190,110");
+    QString nine;
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c)
+            nine += QStringLiteral("%1,%2,%3,%4,").arg(4 + 200.5 * c).arg(4 + 106.75 * r).arg(200.5).arg(106.75);
+    }
+    nine += QStringLiteral("3,609.5,328.25");
+
+    QTest::newRow("4 windows, 1280x720") << 4 << 0 << 1 << 608.0 << 328.0 << four;
+    QTest::newRow("4 windows, 1920x1080") << 4 << 3 << 4 << 571.0 << 333.0 << fourOdd;
+    QTest::newRow("9 windows, 1280x720") << 9 << 0 << 2 << 609.5 << 328.25 << nine;
+    QTest::newRow("9 windows, 1920x1080") << 9 << 1 << 3 << 609.5 << 328.25 << nine;
+}
+
+// What a scene was stored as comes back as the window conversion predicts;
+// the read-back is asked for once, 600 ms after the call, and its frame
+// carries the counter the commands before it advanced.
+void tst_ReadbackVersion::storeThenReadBack()
+{
+    QFETCH(int, channels);
+    QFETCH(int, reso);
+    QFETCH(int, scene);
+    QFETCH(double, dispW);
+    QFETCH(double, dispH);
+    QFETCH(QString, coord);
+
+    QSignalSpy acks(control.get(), &UdpControl::getAck);
+    control->setResolution(0, DeviceIp, reso);
+    QVERIFY(acks.wait(2500));
+    if (channels == 4)
+        control->anyFourSplit(0, DeviceIp, scene, dispW, dispH, coord, 0);
+    else
+        control->anyFourSplit9ch(0, DeviceIp, scene, dispW, dispH, coord, 0);
+    QVERIFY(acks.count() == 2 || acks.wait(2500));
+
+    Outcomes out(control.get());
+    const qint64 start = FakeDevice::clockMs();
+    control->readBack(DeviceIp, scene);
+    QVERIFY(out.waitFor(1, 2500));
+    QCOMPARE(out.readOk.count(), 1);
+    const QString info = out.readOk.at(0).at(0).toString();
+    QCOMPARE(info, predictedLayoutInfo(channels, dispW, dispH, coord, reso));
+    QCOMPARE(info.split(QLatin1Char(',')).size(), channels == 4 ? 17 : 37);
+    QVERIFY_AROUND(out.times.at(0) - start, 600);
+
+    QTest::qWait(400);
+    const QList<FakeDevice::Frame> asks = framesOf(*device, 0xA6);
+    QCOMPARE(asks.size(), 1);
+    QCOMPARE(asks.at(0).hex(), commandFrame(readBackCommand(scene), 3));
+    QCOMPARE(out.total(), 1);
+}
+
+void tst_ReadbackVersion::silentDevice_data()
+{
+    QTest::addColumn<bool>("version");
+    QTest::addColumn<QList<int>>("sendsAt");
+    QTest::addColumn<int>("failAt");
+    QTest::addColumn<int>("missLines");
+
+    QTest::newRow("read-back") << false << QList<int>{600, 900, 1200} << 1800 << 1;
+    QTest::newRow("version") << true << QList<int>{200} << 600 << 0;
+}
+
+void tst_ReadbackVersion::silentDevice()
+{
+    QFETCH(bool, version);
+    QFETCH(QList<int>, sendsAt);
+    QFETCH(int, failAt);
+    QFETCH(int, missLines);
+
+    device->setMode(FakeDevice::Silent);
+    LogCapture log;
+    Outcomes out(control.get());
+    const qint64 start = FakeDevice::clockMs();
+    if (version)
+        control->readVersion(DeviceIp);
+    else
+        control->readBack(DeviceIp, 2);
+    QVERIFY(out.waitFor(1, failAt + 1000));
+    QCOMPARE(version ? out.versionFail.count() : out.readFail.count(), 1);
+    QVERIFY_AROUND(out.times.at(0) - start, failAt);
+
+    QTest::qWait(400);
+    QCOMPARE(out.total(), 1);
+    const QList<FakeDevice::Frame> asks = framesOf(*device, version ? 0xFF : 0xA6);
+    QCOMPARE(asks.size(), sendsAt.size());
+    for (int i = 0; i < asks.size(); ++i) {
+        QVERIFY_AROUND(asks.at(i).atMs - start, sendsAt.at(i));
+        QCOMPARE(asks.at(i).hex(), version ? commandFrame(versionCommand(), 1)
+                                           : commandFrame(readBackCommand(2), 1));
+    }
+    QCOMPARE(log.count(QStringLiteral("read back miss")), missLines);
+}
+
+void tst_ReadbackVersion::readBackReplyChecks_data()
+{
+    QTest::addColumn<QList<QByteArray>>("datagrams");
+    QTest::addColumn<bool>("fromOther");
+    QTest::addColumn<QString>("expected");
+
+    const QByteArray four = FakeDevice::readBackFrame(quadrants(), 0);
+    const QByteArray nine = FakeDevice::readBackFrame(grid(9), 2);
+    QByteArray badCrc = four;
+    badCrc[41] = char(badCrc[41] ^ 0x04);
+    QByteArray badCrc9 = nine;
+    badCrc9[85] = char(badCrc9[85] ^ 0x80);
+    QByteArray header = four;
+    header[1] = char(0x12);
+    header = withFreshCrc(header);
+    QByteArray trailing = four + char(0x00);
+
+    const QString quadText = QStringLiteral("0,0,638,358,640,0,638,358,0,360,638,358,640,360,638,358,0");
+    QString gridText;
+    for (int k = 0; k < 9; ++k)
+        gridText += QStringLiteral("%1,%2,100,200,").arg(10 * k).arg(20 * k);
+    gridText += QStringLiteral("2");
+
+    QTest::newRow("valid, 4 windows") << QList<QByteArray>{four} << false << quadText;
+    QTest::newRow("valid, 9 windows") << QList<QByteArray>{nine} << false << gridText;
+    QTest::newRow("stray bytes, then valid") << QList<QByteArray>{QByteArray("xyz"), four} << false << quadText;
+    QTest::newRow("crc bit flipped") << QList<QByteArray>{badCrc} << false << QString();
+    QTest::newRow("crc bit flipped, 9 windows") << QList<QByteArray>{badCrc9} << false << QString();
+    QTest::newRow("header 55 12") << QList<QByteArray>{header} << false << QString();
+    QTest::newRow("3 windows") << QList<QByteArray>{FakeDevice::readBackFrame(grid(3), 0)} << false << QString();
+    QTest::newRow("5 windows") << QList<QByteArray>{FakeDevice::readBackFrame(grid(5), 0)} << false << QString();
+    QTest::newRow("one byte too many") << QList<QByteArray>{trailing} << false << QString();
+    QTest::newRow("split in two") << QList<QByteArray>{four.left(21), four.mid(21)} << false << QString();
+    QTest::newRow("from another address") << QList<QByteArray>{four} << true << QString();
+}
+
+// Once the device has been asked, the given datagrams reach the host's
+// command socket; only a whole, valid reply from the device itself counts,
+// anything else leaves the read-back to its time-out.
+void tst_ReadbackVersion::readBackReplyChecks()
+{
+    QFETCH(QList<QByteArray>, datagrams);
+    QFETCH(bool, fromOther);
+    QFETCH(QString, expected);
+
+    device->setMode(FakeDevice::Silent);
+    Outcomes out(control.get());
+    const qint64 start = FakeDevice::clockMs();
+    control->readBack(DeviceIp, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(framesOf(*device, 0xA6).size() == 1, 1500);
+    FakeDevice *from = fromOther ? other.get() : device.get();
+    for (const QByteArray &d : datagrams)
+        from->sendFrom(CommandPort, QHostAddress(HostIp), CommandPort, d);
+
+    QVERIFY(out.waitFor(1, 2500));
+    QTest::qWait(expected.isEmpty() ? 100 : 300);
+    QCOMPARE(out.total(), 1);
+    if (expected.isEmpty()) {
+        QCOMPARE(out.readFail.count(), 1);
+        QVERIFY_AROUND(out.times.at(0) - start, 1800);
+        QCOMPARE(framesOf(*device, 0xA6).size(), 3);
+    } else {
+        QCOMPARE(out.readOk.count(), 1);
+        QCOMPARE(out.readOk.at(0).at(0).toString(), expected);
+        QCOMPARE(framesOf(*device, 0xA6).size(), 1);
+    }
+}
+
+void tst_ReadbackVersion::versionReply_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("modeArg");
+    QTest::addColumn<QList<QByteArray>>("reply");
+    QTest::addColumn<bool>("strays");
+    QTest::addColumn<QString>("expected");
+
+    const int ack = int(FakeDevice::Acknowledge);
+    QTest::newRow("one datagram") << ack << 0 << QList<QByteArray>{"V1.0"} << false << "V1.0";
+    QTest::newRow("two datagrams") << ack << 0 << QList<QByteArray>{"V1.", "0"} << false << "V1.0";
+    QTest::newRow("text ends at NUL") << ack << 0 << QList<QByteArray>{QByteArray("V2.3\0junk", 9)} << false
+                                      << "V2.3";
+    QTest::newRow("NUL first") << ack << 0 << QList<QByteArray>{QByteArray("\0V9", 3)} << false << QString();
+    QTest::newRow("others' datagrams") << ack << 0 << QList<QByteArray>{"V1.0"} << true << "V1.0";
+    QTest::newRow("only others' datagrams") << ack << 0 << QList<QByteArray>{} << true << QString();
+    QTest::newRow("reply after the decision") << int(FakeDevice::Late) << 500 << QList<QByteArray>{"V1.0"}
+                                              << false << QString();
+}
+
+// The version is asked for once at 200 ms and decided at 600 ms from the text
+// that the device itself sent; acknowledgements, read-back replies and other
+// senders' datagrams are no part of it.
+void tst_ReadbackVersion::versionReply()
+{
+    QFETCH(int, mode);
+    QFETCH(int, modeArg);
+    QFETCH(QList<QByteArray>, reply);
+    QFETCH(bool, strays);
+    QFETCH(QString, expected);
+
+    device->setMode(FakeDevice::Mode(mode), modeArg);
+    device->setVersionReply(reply);
+    Outcomes out(control.get());
+    const qint64 start = FakeDevice::clockMs();
+    control->readVersion(DeviceIp);
+    if (strays) {
+        QTRY_VERIFY_WITH_TIMEOUT(framesOf(*device, 0xFF).size() == 1, 1000);
+        const QHostAddress host(HostIp);
+        device->sendFrom(CommandPort, host, CommandPort, FakeDevice::ackFor(5, true));
+        device->sendFrom(CommandPort, host, CommandPort, FakeDevice::ackFor(6, false));
+        device->sendFrom(CommandPort, host, CommandPort, FakeDevice::readBackFrame(quadrants(), 0));
+        other->sendFrom(CommandPort, host, CommandPort, QByteArray("other 9.9"));
+    }
+    QVERIFY(out.waitFor(1, 1600));
+    QVERIFY_AROUND(out.times.at(0) - start, 600);
+    QTest::qWait(modeArg + 100);
+    QCOMPARE(out.total(), 1);
+    if (expected.isEmpty()) {
+        QCOMPARE(out.versionFail.count(), 1);
+    } else {
+        QCOMPARE(out.versionOk.count(), 1);
+        QCOMPARE(out.versionOk.at(0).at(0).toString(), expected);
+    }
+    const QList<FakeDevice::Frame> asks = framesOf(*device, 0xFF);
+    QCOMPARE(asks.size(), 1);
+    QVERIFY_AROUND(asks.at(0).atMs - start, 200);
+    QCOMPARE(asks.at(0).hex(), commandFrame(versionCommand(), 1));
+}
+
+void tst_ReadbackVersion::secondRequestWhileRunning_data()
+{
+    QTest::addColumn<bool>("version");
+    QTest::newRow("read-back") << false;
+    QTest::newRow("version") << true;
+}
+
+// A second request ends the running one with one failure at once and is not
+// itself started: nothing more goes out, and the ended task's own time-out
+// never reaches the interface. The next request runs normally and takes the
+// next sequence number, which read-back and version share.
+void tst_ReadbackVersion::secondRequestWhileRunning()
+{
+    QFETCH(bool, version);
+    const quint8 code = version ? 0xFF : 0xA6;
+    auto request = [&]() {
+        if (version)
+            control->readVersion(DeviceIp);
+        else
+            control->readBack(DeviceIp, 1);
+    };
+
+    device->setMode(FakeDevice::Silent);
+    Outcomes out(control.get());
+    request();
+    QTRY_VERIFY_WITH_TIMEOUT(framesOf(*device, code).size() == 1, 1500);
+    request();
+    QCOMPARE(out.total(), 1);
+    QCOMPARE(version ? out.versionFail.count() : out.readFail.count(), 1);
+    QTest::qWait(version ? 700 : 1700);
+    QCOMPARE(out.total(), 1);
+    QCOMPARE(framesOf(*device, code).size(), 1);
+
+    device->setMode(FakeDevice::Acknowledge);
+    request();
+    QVERIFY(out.waitFor(2, 2500));
+    QCOMPARE(version ? out.versionOk.count() : out.readOk.count(), 1);
+    QCOMPARE(framesOf(*device, code).last().hex(),
+             commandFrame(version ? versionCommand() : readBackCommand(1), 2));
+
+    // The other kind goes on counting from there.
+    if (version)
+        control->readBack(DeviceIp, 1);
+    else
+        control->readVersion(DeviceIp);
+    QVERIFY(out.waitFor(3, 2500));
+    QCOMPARE(framesOf(*device, version ? 0xA6 : 0xFF).last().hex(),
+             commandFrame(version ? readBackCommand(1) : versionCommand(), 3));
+    QTest::qWait(200);
+    QCOMPARE(out.total(), 3);
+    QCOMPARE(out.errors.count(), 0);
+}
+
+// The running read-back has its reply and its result is already queued when
+// a second request ends it and a third starts anew: the queued result is
+// dropped, and the new read-back ends by its own reply, not by the old one.
+void tst_ReadbackVersion::cancelledResultDoesNotEndNextReadBack()
+{
+    Outcomes out(control.get());
+    qint64 restartedAt = -1;
+    control->readBack(DeviceIp, 1);
+    // Connected after the task's own connection, so the reply is already on
+    // its way to the task when this runs.
+    QMetaObject::Connection hook = connect(control->cmdWorker, &UdpWorker::getMsg, this, [&]() {
+        QObject::disconnect(hook);
+        QVERIFY(control->readbackThread->wait(2000));
+        control->readBack(DeviceIp, 1);
+        restartedAt = FakeDevice::clockMs();
+        control->readBack(DeviceIp, 2);
+    });
+    QVERIFY(out.waitFor(1, 2500));
+    QVERIFY(restartedAt >= 0);
+    QCOMPARE(out.readFail.count(), 1);
+    QVERIFY(out.waitFor(2, 2500));
+    QCOMPARE(out.readOk.count(), 1);
+    QVERIFY_AROUND(out.times.at(1) - restartedAt, 600);
+    QTest::qWait(300);
+    QCOMPARE(out.total(), 2);
+    QCOMPARE(framesOf(*device, 0xA6).last().hex(), commandFrame(readBackCommand(2), 2));
+}
+
+void tst_ReadbackVersion::unusableAddress_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("not an address") << QStringLiteral("device-1") << true;
+}
+
+// An empty address is ignored; one the socket could not send to fails at
+// once. Neither sends anything, uses up a sequence number or harms the socket.
+void tst_ReadbackVersion::unusableAddress()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, fails);
+
+    Outcomes out(control.get());
+    control->readBack(address, 1);
+    control->readVersion(address);
+    QTest::qWait(300);
+    QCOMPARE(out.readFail.count(), fails ? 1 : 0);
+    QCOMPARE(out.versionFail.count(), fails ? 1 : 0);
+    QCOMPARE(out.total(), fails ? 2 : 0);
+
+    control->readBack(DeviceIp, 3);
+    QVERIFY(out.waitFor(out.total() + 1, 2500));
+    QCOMPARE(out.readOk.count(), 1);
+    QCOMPARE(framesOf(*device, 0xA6).size(), 1);
+    QCOMPARE(framesOf(*device, 0xA6).at(0).hex(), commandFrame(readBackCommand(3), 1));
+    QCOMPARE(out.errors.count(), 0);
+}
+
+QTEST_GUILESS_MAIN(tst_ReadbackVersion)
+#include "tst_readbackversion.moc"
