@@ -90,10 +90,294 @@ Rectangle {
     }
 
     // ---- controllers and models ------------------------------------------
-    TimerCtrl { id: timerCtrl; objectName: "timerCtrl" }
-    SqliteDb { id: sqlite; objectName: "sqlite" }
+    TimerCtrl {
+        id: timerCtrl
+        objectName: "timerCtrl"
+        // The first host address and serial port lists arrive before this
+        // returns; the store file is hidden a moment later.
+        Component.onCompleted: {
+            timerCtrl.updateIpSpInit()
+            console.log("init")
+        }
+    }
+    SqliteDb {
+        id: sqlite
+        objectName: "sqlite"
+        Component.onCompleted: root.startFromStore()
+    }
     UdpControl { id: udpCtrl; objectName: "udpCtrl" }
     SpControl { id: serialPort; objectName: "serialPort" }
+
+    Connections {
+        target: timerCtrl
+        ignoreUnknownSignals: true
+        onUpdateIpTriggered: root.fillAdapters(hostIpList)
+        onUpdateSpTriggered: root.fillSerialPorts(comNames)
+    }
+    Connections {
+        target: serialPort
+        ignoreUnknownSignals: true
+        onOpenSpFailed: {
+            tipsDialog.tips("error", root.portCom().currentText + qsTr("Open failure!\n")
+                            + qsTr(" please check if the serial port exists or is occupied"))
+            root.gSettingFlag = 0
+            manyDevTimer.stop()
+        }
+    }
+    Connections {
+        target: udpCtrl
+        ignoreUnknownSignals: true
+        onError: {
+            tipsDialog.tips("quit", qsTr("Bind port failed!\n please reopen the software！"))
+            root.gSetCnt = 0
+            manyDevTimer.stop()
+        }
+        onSearchProgressAdd: {
+            if (searchBar.progressValue < 1)
+                searchBar.progressValue += 0.05
+            else
+                searchBar.progressValue = 1
+        }
+        onSearchFinishSig: {
+            searchBar.searchEnable = 0
+            root.gDevNum = sqlite.getDbTableIndex()
+        }
+        onHaveDevice: root.addFoundDevice(devInfo)
+        onGetDeviceAckSig: root.deviceConfigured()
+        onSetDeviceFinishSig: {
+            if (!setDevDialog.pending)
+                return
+            setDevDialog.pending = null
+            setDevDialog.tipsText = qsTr("Setting IP failed, point set to retry！")
+            setDevDialog.tipsVisible = true
+        }
+        onHadUsedIpSig: {
+            setDevDialog.tipsText = qsTr("This IP is not available！")
+            setDevDialog.tipsVisible = true
+        }
+        onNotUseIpSig: {
+            setDevDialog.tipsText = qsTr("The IP available！")
+            setDevDialog.tipsVisible = true
+        }
+    }
+
+    // ---- start-up and device management ----------------------------------
+    // The store is opened, the stored channel count and wall grid shown
+    // (without writing them back), then the devices and stored modes listed.
+    function startFromStore() {
+        sqlite.connectDb()
+        sqlite.createDbTable()
+        var channel = parseInt(sqlite.getArgument("channel"), 10) === 1 ? 1 : 0
+        var block = parseInt(sqlite.getArgument("block"), 10) === 1 ? 1 : 0
+        channelCom.currentIndex = channel
+        wallCom.currentIndex = block
+        rectGrid.blockNum = block === 0 ? 9 : 16
+        if (channel === 0) {
+            ModeJs.rectFourAverage(displayRect, ch1Rect, ch2Rect, ch3Rect, ch4Rect)
+            tipsRect.tips(qsTr("4picture mode"))
+        } else {
+            ModeJs.rectNineAverage(displayRect, ch1Rect, ch2Rect, ch3Rect, ch4Rect,
+                                   ch5Rect, ch6Rect, ch7Rect, ch8Rect, ch9Rect)
+            tipsRect.tips(qsTr("9picture mode"))
+        }
+        loadDevices()
+    }
+
+    function loadDevices() {
+        root.gDevNum = sqlite.getDbTableIndex()
+        for (var i = 1; i <= root.gDevNum; ++i)
+            ipListModel.append({ name: sqlite.getInfoDb("name", i),
+                                 ip: sqlite.getInfoDb("ip", i),
+                                 status: "Standby" })
+    }
+
+    // The tabs' controls live in the tabs' own scopes.
+    function adapterCom() { return netTab.item.children[0] }
+    function portCom() { return spTab.item.children[0] }
+    function portButton() { return spTab.item.children[1] }
+
+    // The host address of an adapter entry ("Adapter1:192.168.1.20"), or ""
+    // for the placeholder.
+    function addressOf(entry) {
+        var colon = entry.indexOf(":")
+        return colon < 0 ? "" : entry.substring(colon + 1)
+    }
+
+    function hostAddress() {
+        return addressOf(adapterCom().currentText)
+    }
+
+    function fillAdapters(hostIpList) {
+        var items = hostIpList.split(",")
+        ipItems.clear()
+        for (var k = 0; k < items.length; ++k) {
+            if (items[k] !== "")
+                ipItems.append({ text: "Adapter" + (k + 1) + ":" + items[k] })
+        }
+        adapterCom().currentIndex = 0
+    }
+
+    function fillSerialPorts(comNames) {
+        var names = comNames.split(",")
+        spItems.clear()
+        for (var k = 0; k < names.length; ++k) {
+            if (names[k] !== "")
+                spItems.append({ text: names[k] + "  115200Baud" })
+        }
+        portCom().currentIndex = 0
+    }
+
+    // Four decimal numbers from 0 to 255: anything else would make the
+    // configuration datagram or the ping carry something else than an address.
+    function usableAddress(ip) {
+        var m = /^(\d{1,3})\.(\d{1,3})\.(\d{1,3})\.(\d{1,3})$/.exec(ip)
+        if (!m)
+            return false
+        for (var i = 1; i <= 4; ++i) {
+            if (parseInt(m[i], 10) > 255)
+                return false
+        }
+        return true
+    }
+
+    // A device found by a search ("ip,mac,port") joins the table under the
+    // first free name unless its MAC is known already.
+    function addFoundDevice(devInfo) {
+        var fields = devInfo.split(",")
+        var ip = fields[0]
+        var mac = fields.length > 1 ? fields[1] : ""
+        var port = fields.length > 2 ? fields[2] : ""
+        if (sqlite.searchDb("mac", mac) === mac)
+            return
+        var name = ""
+        for (var n = 1; n <= 254; ++n) {
+            if (sqlite.searchDb("name", "Dev" + n) !== "Dev" + n) {
+                name = "Dev" + n
+                break
+            }
+        }
+        sqlite.insertDb(name, ip, mac, port, "", "", "")
+        ipListModel.append({ name: name, ip: ip, status: "Standby" })
+        tipsRect.tips(qsTr("Locate Device"))
+    }
+
+    function selectedRows() {
+        var rows = []
+        deviceTable.selection.forEach(function (row) { rows.push(row) })
+        return rows
+    }
+
+    function openDeviceDialog() {
+        var rows = selectedRows()
+        if (rows.length !== 1 || rows[0] >= ipListModel.count) {
+            tipsDialog.tips("warning", qsTr("Only one device can be set"))
+            return
+        }
+        var row = rows[0]
+        var name = ipListModel.get(row).name
+        root.gDevTabCurrentRow = row
+        setDevDialog.pending = null
+        setDevDialog.tipsVisible = false
+        setDevDialog.nameEditText = name
+        setDevDialog.ipEditText = ipListModel.get(row).ip
+        root.gMacAddr = sqlite.getMacDb(name)
+        setDevDialog.open()
+        root.gOldDevName = name
+        setDevDialog.selectAllFlag += 1
+    }
+
+    function configureDevice() {
+        if (!root.gIdle)
+            return
+        var name = setDevDialog.nameEditText
+        var ip = setDevDialog.ipEditText
+        if (name === "") {
+            setDevDialog.tipsText = qsTr("The device name cannot be empty！")
+            setDevDialog.tipsVisible = true
+            return
+        }
+        if (name !== root.gOldDevName && sqlite.searchDb("name", name) === name) {
+            setDevDialog.tipsText = qsTr("The device name already exists！")
+            setDevDialog.tipsVisible = true
+            return
+        }
+        if (!usableAddress(ip)) {
+            setDevDialog.tipsText = qsTr("This IP is not available！")
+            setDevDialog.tipsVisible = true
+            return
+        }
+        setDevDialog.tipsVisible = false
+        root.gMacAddr = sqlite.getMacDb(root.gOldDevName)
+        // The answer is matched to this request, whatever a command flow
+        // configures meanwhile.
+        setDevDialog.pending = { mac: root.gMacAddr, name: name, ip: ip,
+                                 row: root.gDevTabCurrentRow }
+        udpCtrl.setDevice(root.gMacAddr, ip)
+    }
+
+    // The device took the dialog's name and address: row and record follow,
+    // the record keeping its other fields.
+    function deviceConfigured() {
+        var req = setDevDialog.pending
+        if (!setDevDialog.visible || !req)
+            return
+        setDevDialog.pending = null
+        if (req.row < ipListModel.count) {
+            ipListModel.setProperty(req.row, "name", req.name)
+            ipListModel.setProperty(req.row, "ip", req.ip)
+        }
+        var kept = { port: "", mode: "", define_num: "", reso: "" }
+        var count = sqlite.getDbTableIndex()
+        for (var i = 1; i <= count; ++i) {
+            if (sqlite.getInfoDb("mac", i) === req.mac) {
+                for (var column in kept)
+                    kept[column] = sqlite.getInfoDb(column, i)
+                break
+            }
+        }
+        if (sqlite.insertDb(req.name, req.ip, req.mac, kept.port, kept.mode,
+                            kept.define_num, kept.reso))
+            setDevDialog.close()
+    }
+
+    function randomAddress() {
+        var fields = hostAddress().split(".")
+        if (fields.length !== 4)
+            return
+        setDevDialog.ipEditText = fields[0] + "." + fields[1] + "." + fields[2] + "."
+                + Math.floor(Math.random() * 150 + 100)
+    }
+
+    function testAddress() {
+        var ip = setDevDialog.ipEditText
+        if (!usableAddress(ip)) {
+            setDevDialog.tipsText = qsTr("This IP is not available！")
+            setDevDialog.tipsVisible = true
+            return
+        }
+        setDevDialog.tipsText = ""
+        udpCtrl.pingIp(hostAddress(), ip)
+    }
+
+    // Highest row first, so that no removal moves a row still to go.
+    function deleteSelected() {
+        if (!root.gIdle)
+            return
+        var rows = selectedRows()
+        if (rows.length === 0) {
+            tipsDialog.tips("warning", qsTr("Select at least one device"))
+            return
+        }
+        rows.sort(function (a, b) { return b - a })
+        for (var i = 0; i < rows.length; ++i) {
+            if (rows[i] >= ipListModel.count)
+                continue
+            sqlite.deleteDb(ipListModel.get(rows[i]).name)
+            ipListModel.remove(rows[i])
+        }
+        deviceTable.selection.clear()
+        root.gDevNum = sqlite.getDbTableIndex()
+    }
 
     ListModel {
         id: ipItems
@@ -197,6 +481,23 @@ Rectangle {
             objectName: "linkTab"
             anchors.fill: parent
             frameVisible: false
+            // The keys stay with the preview and the fields.
+            onActiveFocusChanged: {
+                if (activeFocus)
+                    linkTab.focus = false
+            }
+            onCurrentIndexChanged: {
+                if (currentIndex === 0) {
+                    deviceTable.enabled = true
+                    searchBar.searchBtnEn = true
+                    serialPort.closeSerialPort()
+                    root.portCom().enabled = true
+                    root.portButton().text = qsTr("Open")
+                } else {
+                    searchBar.searchBtnEn = false
+                    deviceTable.enabled = false
+                }
+            }
             Tab {
                 id: netTab
                 objectName: "netTab"
@@ -206,10 +507,14 @@ Rectangle {
                 // stretches its one item.
                 Item {
                     ComboBox {
+                        id: ipCom
                         objectName: "ipCom"
                         width: 225
                         model: ipItems
                         textRole: "text"
+                        // The network link follows the current entry; the
+                        // placeholder hands over "", which binds nothing.
+                        onCurrentTextChanged: udpCtrl.initPort(root.addressOf(currentText))
                     }
                 }
             }
@@ -227,9 +532,23 @@ Rectangle {
                         textRole: "text"
                     }
                     Button {
+                        id: spBtn
                         objectName: "spBtn"
                         x: spCom.x + spCom.width + 8
                         text: qsTr("Open")
+                        // The label is the record of whether the port is open.
+                        onClicked: {
+                            if (text === qsTr("Open")) {
+                                if (serialPort.openSerialPort(spCom.currentText.split(" ")[0])) {
+                                    spCom.enabled = false
+                                    text = qsTr("Close")
+                                }
+                            } else {
+                                serialPort.closeSerialPort()
+                                spCom.enabled = true
+                                text = qsTr("Open")
+                            }
+                        }
                     }
                 }
             }
@@ -246,6 +565,7 @@ Rectangle {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: parent.top
+            onSearchClicked: udpCtrl.searchDevice()
         }
         DeviceTable {
             id: deviceTable
@@ -256,10 +576,25 @@ Rectangle {
             width: 295
             height: 70
             model: ipListModel
+            devNum: root.gDevNum
+            deleteEnabled: root.gIdle
+            onSetDeviceParameter: root.openDeviceDialog()
+            onDeleteDevice: root.deleteSelected()
         }
         SetDevDialog {
             id: setDevDialog
             objectName: "setDevDialog"
+            // The configuration request awaiting its answer: MAC, name,
+            // address and row as they were when "OK" sent it.
+            property var pending: null
+            okEnabled: root.gIdle
+            onOkClicked: root.configureDevice()
+            onRandomIpClicked: root.randomAddress()
+            onTestIpClicked: root.testAddress()
+            onVisibleChanged: {
+                if (!visible)
+                    pending = null
+            }
         }
     }
 

@@ -1,6 +1,187 @@
 import QtQuick 2.4
 import QtQuick.Controls 1.4
 
+// The operator's devices. Clicking a row selects nothing: only the check
+// boxes change the selection, which holds row indices.
 TableView {
+    id: table
+
+    signal setDeviceParameter()
+    signal deleteDevice()
+
+    // Number of stored devices, shown in the name column's title.
+    property int devNum: 0
+    // "Del" is offered only while no reply is being counted against rows.
+    property bool deleteEnabled: true
+    readonly property alias rowMenu: rowMenu
+
     selectionMode: SelectionMode.NoSelection
+
+    headerDelegate: Rectangle {
+        height: 20
+        color: "#f0f0f0"
+        border.color: "#c8c8c8"
+        border.width: 1
+        Text {
+            anchors.fill: parent
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+            text: styleData.value
+        }
+    }
+
+    function toggleRow(row) {
+        if (row < 0 || row >= rowCount)
+            return
+        if (selection.contains(row)) {
+            selection.deselect(row)
+        } else {
+            table.forceActiveFocus()
+            selection.select(row)
+        }
+    }
+
+    Component {
+        id: menuArea
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.RightButton
+            onClicked: rowMenu.popup()
+        }
+    }
+
+    TableViewColumn {
+        objectName: "checkColumn"
+        width: 12
+        movable: false
+        resizable: false
+        delegate: Item {
+            CheckBox {
+                anchors.centerIn: parent
+                // Re-read whenever the selection changes.
+                checked: table.selection.count >= 0 && table.selection.contains(styleData.row)
+            }
+            // The box shows the selection; the click goes to the table so
+            // that the box never keeps a state of its own.
+            MouseArea {
+                anchors.fill: parent
+                onClicked: table.toggleRow(styleData.row)
+            }
+        }
+    }
+
+    TableViewColumn {
+        objectName: "nameColumn"
+        role: "name"
+        title: "Dev(" + table.devNum + ")"
+        width: 75
+        movable: false
+        resizable: false
+        delegate: Item {
+            Text {
+                anchors.fill: parent
+                verticalAlignment: Text.AlignVCenter
+                elide: Text.ElideRight
+                textFormat: Text.PlainText
+                text: " " + (styleData.value === undefined ? "" : styleData.value)
+            }
+            Loader { anchors.fill: parent; sourceComponent: menuArea }
+        }
+    }
+
+    TableViewColumn {
+        objectName: "ipColumn"
+        role: "ip"
+        title: "IP"
+        width: 115
+        movable: false
+        resizable: false
+        delegate: Item {
+            Text {
+                anchors.fill: parent
+                verticalAlignment: Text.AlignVCenter
+                elide: Text.ElideRight
+                textFormat: Text.PlainText
+                text: styleData.value === undefined ? "" : styleData.value
+            }
+            Loader { anchors.fill: parent; sourceComponent: menuArea }
+        }
+    }
+
+    TableViewColumn {
+        objectName: "stateColumn"
+        role: "status"
+        title: "State"
+        width: 60
+        movable: false
+        resizable: false
+        delegate: Item {
+            Text {
+                id: statusText
+                objectName: "statusText"
+                x: 8
+                anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
+                text: styleData.value === undefined ? "" : styleData.value
+                // A text without a colour of its own keeps the lamp as it was.
+                onTextChanged: {
+                    var colours = { "Succeed": "lime", "Failed": "red",
+                                    "Processing": "yellow", "Standby": "DarkKhaki" }
+                    if (colours.hasOwnProperty(text))
+                        lamp.color = colours[text]
+                }
+            }
+            Rectangle {
+                id: lamp
+                objectName: "statusLamp"
+                anchors.left: statusText.right
+                anchors.leftMargin: 3
+                anchors.verticalCenter: parent.verticalCenter
+                width: 11
+                height: 11
+                radius: 5.5
+                color: "white"
+                border.color: "gray"
+                border.width: 1
+            }
+            Loader { anchors.fill: parent; sourceComponent: menuArea }
+        }
+    }
+
+    // Over the header's corner: ticks or clears every row at once. It does
+    // not follow the rows' own boxes.
+    CheckBox {
+        id: allBox
+        objectName: "allCheckBox"
+        x: 1
+        y: 1
+        z: 5
+        onClicked: {
+            if (table.rowCount <= 0)
+                return
+            if (checked) {
+                table.forceActiveFocus()
+                table.selection.selectAll()
+            } else {
+                table.selection.clear()
+            }
+        }
+    }
+
+    Menu {
+        id: rowMenu
+        objectName: "rowMenu"
+        MenuItem {
+            objectName: "setItem"
+            text: qsTr("Set")
+            onTriggered: table.setDeviceParameter()
+        }
+        MenuItem {
+            objectName: "delItem"
+            text: qsTr("Del")
+            enabled: table.deleteEnabled
+            onTriggered: table.deleteDevice()
+        }
+    }
 }
