@@ -106,17 +106,9 @@ Rectangle {
         Component.onCompleted: root.startFromStore()
     }
     UdpControl { id: udpCtrl; objectName: "udpCtrl" }
-    SpControl { id: serialPort; objectName: "serialPort" }
-
-    Connections {
-        target: timerCtrl
-        ignoreUnknownSignals: true
-        onUpdateIpTriggered: root.fillAdapters(hostIpList)
-        onUpdateSpTriggered: root.fillSerialPorts(comNames)
-    }
-    Connections {
-        target: serialPort
-        ignoreUnknownSignals: true
+    SpControl {
+        id: serialPort
+        objectName: "serialPort"
         onOpenSpFailed: {
             tipsDialog.tips("error", root.portCom().currentText + qsTr("Open failure!\n")
                             + qsTr(" please check if the serial port exists or is occupied"))
@@ -124,38 +116,45 @@ Rectangle {
             manyDevTimer.stop()
         }
     }
+
+    Connections {
+        target: timerCtrl
+        ignoreUnknownSignals: true
+        function onUpdateIpTriggered(hostIpList) { root.fillAdapters(hostIpList) }
+        function onUpdateSpTriggered(comNames) { root.fillSerialPorts(comNames) }
+    }
     Connections {
         target: udpCtrl
         ignoreUnknownSignals: true
-        onError: {
+        function onError() {
             tipsDialog.tips("quit", qsTr("Bind port failed!\n please reopen the software！"))
             root.gSetCnt = 0
             manyDevTimer.stop()
         }
-        onSearchProgressAdd: {
+        function onSearchProgressAdd() {
             if (searchBar.progressValue < 1)
                 searchBar.progressValue += 0.05
             else
                 searchBar.progressValue = 1
         }
-        onSearchFinishSig: {
+        function onSearchFinishSig() {
             searchBar.searchEnable = 0
             root.gDevNum = sqlite.getDbTableIndex()
         }
-        onHaveDevice: root.addFoundDevice(devInfo)
-        onGetDeviceAckSig: root.deviceConfigured()
-        onSetDeviceFinishSig: {
+        function onHaveDevice(devInfo) { root.addFoundDevice(devInfo) }
+        function onGetDeviceAckSig() { root.deviceConfigured() }
+        function onSetDeviceFinishSig() {
             if (!setDevDialog.pending)
                 return
             setDevDialog.pending = null
             setDevDialog.tipsText = qsTr("Setting IP failed, point set to retry！")
             setDevDialog.tipsVisible = true
         }
-        onHadUsedIpSig: {
+        function onHadUsedIpSig() {
             setDevDialog.tipsText = qsTr("This IP is not available！")
             setDevDialog.tipsVisible = true
         }
-        onNotUseIpSig: {
+        function onNotUseIpSig() {
             setDevDialog.tipsText = qsTr("The IP available！")
             setDevDialog.tipsVisible = true
         }

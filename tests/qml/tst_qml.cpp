@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QtQuickTest>
 
+#include "portname.h"
 #include "sqlitedb.h"
 #include "spcontrol.h"
 #include "timerctrl.h"
@@ -22,6 +23,10 @@ public:
         // run's file apart from the source tree and from other runs.
         if (m_workDir.isValid())
             QDir::setCurrent(m_workDir.path());
+        // A pseudo-terminal pair made for the run stands in for the ports.
+        const QString portDir = qEnvironmentVariable("QUOR_QML_PORT_DIR");
+        if (!portDir.isEmpty())
+            setPortDeviceFolder(portDir);
     }
 
 public slots:
