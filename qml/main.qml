@@ -166,20 +166,11 @@ Rectangle {
     function startFromStore() {
         sqlite.connectDb()
         sqlite.createDbTable()
-        var channel = parseInt(sqlite.getArgument("channel"), 10) === 1 ? 1 : 0
-        var block = parseInt(sqlite.getArgument("block"), 10) === 1 ? 1 : 0
-        channelCom.currentIndex = channel
-        wallCom.currentIndex = block
-        rectGrid.blockNum = block === 0 ? 9 : 16
-        if (channel === 0) {
-            ModeJs.rectFourAverage(displayRect, ch1Rect, ch2Rect, ch3Rect, ch4Rect)
-            tipsRect.tips(qsTr("4picture mode"))
-        } else {
-            ModeJs.rectNineAverage(displayRect, ch1Rect, ch2Rect, ch3Rect, ch4Rect,
-                                   ch5Rect, ch6Rect, ch7Rect, ch8Rect, ch9Rect)
-            tipsRect.tips(qsTr("9picture mode"))
-        }
+        channelCom.currentIndex = parseInt(sqlite.getArgument("channel"), 10) === 1 ? 1 : 0
+        wallCom.currentIndex = parseInt(sqlite.getArgument("block"), 10) === 1 ? 1 : 0
+        channelCom.showChannelCount()
         loadDevices()
+        selfDefineMode.fillModeList()
     }
 
     function loadDevices() {
