@@ -91,7 +91,8 @@ Item {
             compare(obj("selfBtn9ch").visible, false)
 
             compare(obj("helpInfo").visible, false)
-            compare(obj("tipsRect").visible, false)
+            // The notice shows the channel count restored at start-up.
+            compare(obj("tipsRect").visible, true)
             compare(obj("tipsDialog").visible, false)
             compare(obj("tipsDialog").isQuit, 0)
             compare(obj("busy").running, false)

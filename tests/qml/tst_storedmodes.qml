@@ -297,9 +297,14 @@ Item {
         }
 
         function test_saveTheStoreRefusesIsNotListed() {
-            // A window whose store never opened: every save fails.
+            // A window whose store has gone: a second store object takes the
+            // one connection over and closes it as it goes, so every save fails.
             var c = Qt.createComponent("qrc:///main.qml")
             win = c.createObject(top)
+            var other = Qt.createQmlObject("import user.SqliteDb 1.0; SqliteDb {}", top)
+            other.connectDb()
+            other.destroy()
+            wait(0)
             var mode = obj("selfDefineMode")
             mode.fillModeList()
             compare(names(), ["Default"])
