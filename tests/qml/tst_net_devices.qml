@@ -1,0 +1,365 @@
+import QtQuick 2.4
+import QtTest 1.2
+import user.SqliteDb 1.0
+import "find.js" as Find
+
+// The device group of the window: search, the device dialog and "Del", on
+// the real controllers bound to 127.0.0.2 inside the run's namespace. Device
+// replies that no device here can give are stood in for by emitting the
+// network controller's own signals.
+Item {
+    id: top
+    width: 1024
+    height: 768
+
+    SqliteDb { id: store }
+
+    TestCase {
+        name: "Devices"
+        when: windowShown
+
+        property var win: null
+
+        function obj(name) {
+            var o = Find.object(win, name)
+            if (o === null)
+                o = Find.object(obj("setDevDialog").contentItem, name)
+            verify(o !== null, "no object " + name)
+            return o
+        }
+
+        // Opens the window on a store holding these devices:
+        // [name, ip, mac, port, mode, define_num, reso].
+        function boot(devices) {
+            verify(store.connectDb())
+            verify(store.createDbTable())
+            for (var i = 0; i < devices.length; ++i) {
+                var d = devices[i]
+                verify(store.insertDb(d[0], d[1], d[2], d[3] || "8234", d[4] || "", d[5] || "", d[6] || ""))
+            }
+            var c = Qt.createComponent("qrc:///main.qml")
+            compare(c.status, Component.Ready, c.errorString())
+            win = c.createObject(top)
+            verify(win !== null)
+            compare(obj("ipCom").currentText, "Adapter1:127.0.0.2")
+            waitForRendering(win)
+        }
+
+        function cleanup() {
+            if (win) {
+                obj("setDevDialog").close()
+                obj("tipsDialog").close()
+                win.destroy()
+                win = null
+                wait(0)
+            }
+            verify(store.connectDb())
+            for (var n = store.getDbTableIndex(); n > 0; --n)
+                store.deleteDb(store.getInfoDb("name", 1))
+        }
+
+        function names() {
+            var model = obj("ipListModel")
+            var list = []
+            for (var i = 0; i < model.count; ++i)
+                list.push(model.get(i).name)
+            return list
+        }
+
+        function storedNames() {
+            var list = []
+            for (var i = 1; i <= store.getDbTableIndex(); ++i)
+                list.push(store.getInfoDb("name", i))
+            return list
+        }
+
+        function select(rows) {
+            var table = obj("deviceTable")
+            table.selection.clear()
+            for (var i = 0; i < rows.length; ++i)
+                table.selection.select(rows[i])
+        }
+
+        function menuSet() { obj("deviceTable").rowMenu.items[0].trigger() }
+        function menuDel() { obj("deviceTable").rowMenu.items[1].trigger() }
+
+        function expectWarning(text) {
+            var dialog = obj("tipsDialog")
+            compare(dialog.visible, true)
+            compare(dialog.title, "Warning")
+            compare(dialog.informativeText, text)
+            dialog.close()
+        }
+
+        function openDialogOn(row) {
+            select([row])
+            menuSet()
+            var dialog = obj("setDevDialog")
+            compare(dialog.visible, true)
+            return dialog
+        }
+
+        // ---- search ----
+
+        function test_searchAddsOnlyUnknownDevices() {
+            boot([["Dev1", "192.168.1.101", "0a0b0c0d0e01"], ["Dev3", "192.168.1.103", "0a0b0c0d0e03"]])
+            var bar = obj("searchBar")
+            var udp = obj("udpCtrl")
+            mouseClick(obj("searchBtn"))
+            compare(bar.searchEnable, 1)
+
+            // Replies while the search runs: a new device twice, a known MAC
+            // at another address.
+            udp.haveDevice("192.168.1.150,0a0b0c0d0e05,8234")
+            var tips = obj("tipsRect")
+            verify(tips.visible)
+            verify(Find.byText(tips, "Locate Device") !== null)
+            udp.haveDevice("192.168.1.150,0a0b0c0d0e05,8234")
+            udp.haveDevice("192.168.1.200,0a0b0c0d0e01,8234")
+
+            compare(names(), ["Dev1", "Dev3", "Dev2"])
+            compare(obj("ipListModel").get(2).ip, "192.168.1.150")
+            compare(obj("ipListModel").get(2).status, "Standby")
+            compare(obj("ipListModel").get(0).ip, "192.168.1.101")
+            compare(storedNames(), ["Dev1", "Dev3", "Dev2"])
+            compare(store.getInfoDb("mac", 3), "0a0b0c0d0e05")
+            compare(store.getInfoDb("ip", 3), "192.168.1.150")
+            compare(store.getInfoDb("port", 3), "8234")
+            compare(store.getInfoDb("ip", 1), "192.168.1.101")
+
+            // The header counts the store only once the search has ended.
+            var table = obj("deviceTable")
+            compare(table.getColumn(1).title, "Dev(2)")
+            tryCompare(bar, "searchEnable", 0, 5000)
+            compare(table.getColumn(1).title, "Dev(3)")
+            compare(bar.progressValue, 1)
+            compare(Find.object(bar, "searchPercent").text, "100%")
+        }
+
+        function test_progressSteps_data() {
+            return [
+                { tag: "9 steps", steps: 9, value: 0.45, text: "45%" },
+                { tag: "21 steps", steps: 21, value: 1, text: "100%" },
+                { tag: "25 steps", steps: 25, value: 1, text: "100%" }
+            ]
+        }
+
+        function test_progressSteps(data) {
+            boot([])
+            var bar = obj("searchBar")
+            for (var i = 0; i < data.steps; ++i)
+                obj("udpCtrl").searchProgressAdd()
+            fuzzyCompare(bar.progressValue, data.value, 1e-9)
+            compare(Find.object(bar, "searchPercent").text, data.text)
+        }
+
+        // ---- the device dialog ----
+
+        function test_setNeedsExactlyOneRow_data() {
+            return [ { tag: "none", rows: [] }, { tag: "two", rows: [0, 2] } ]
+        }
+
+        function test_setNeedsExactlyOneRow(data) {
+            boot([["Dev1", "192.168.1.101", "0a0b0c0d0e01"], ["Dev2", "192.168.1.102", "0a0b0c0d0e02"],
+                  ["Dev3", "192.168.1.103", "0a0b0c0d0e03"]])
+            select(data.rows)
+            menuSet()
+            expectWarning("Only one device can be set")
+            compare(obj("setDevDialog").visible, false)
+        }
+
+        function test_setFillsTheDialog() {
+            boot([["Dev1", "192.168.1.101", "0a0b0c0d0e01"], ["Hall", "192.168.1.102", "0a0b0c0d0e02"]])
+            var dialog = openDialogOn(1)
+            compare(dialog.nameEditText, "Hall")
+            compare(dialog.ipEditText, "192.168.1.102")
+            compare(dialog.tipsVisible, false)
+            compare(win.gDevTabCurrentRow, 1)
+            compare(win.gOldDevName, "Hall")
+            compare(win.gMacAddr, "0a0b0c0d0e02")
+            compare(obj("nameEdit").selectedText, "Hall")
+        }
+
+        function test_okRefusesBeforeSending_data() {
+            return [
+                { tag: "empty name", name: "", ip: "192.168.1.150", hint: "The device name cannot be empty！" },
+                { tag: "another device's name", name: "Dev2", ip: "192.168.1.150",
+                  hint: "The device name already exists！" },
+                { tag: "field above 255", name: "Dev1", ip: "192.168.1.256", hint: "This IP is not available！" },
+                { tag: "missing field", name: "Dev1", ip: "192.168.1.", hint: "This IP is not available！" },
+                { tag: "empty address", name: "Dev1", ip: "", hint: "This IP is not available！" }
+            ]
+        }
+
+        function test_okRefusesBeforeSending(data) {
+            boot([["Dev1", "192.168.1.101", "0a0b0c0d0e01"], ["Dev2", "192.168.1.102", "0a0b0c0d0e02"]])
+            var dialog = openDialogOn(0)
+            dialog.nameEditText = data.name
+            dialog.ipEditText = data.ip
+            mouseClick(obj("okBtn"))
+            compare(dialog.tipsText, data.hint)
+            compare(dialog.tipsVisible, true)
+            // A request sent would end unanswered after 180 ms and say so.
+            wait(400)
+            compare(dialog.tipsText, data.hint)
+            compare(dialog.visible, true)
+            compare(names(), ["Dev1", "Dev2"])
+        }
+
+        // The unchanged name passes; with no device to echo it the request
+        // ends unanswered and nothing changes.
+        function test_okSendsAndReportsNoAnswer() {
+            boot([["Dev1", "192.168.1.101", "0a0b0c0d0e01"]])
+            var dialog = openDialogOn(0)
+            dialog.ipEditText = "192.168.1.160"
+            dialog.tipsText = "old"
+            dialog.tipsVisible = true
+            mouseClick(obj("okBtn"))
+            compare(dialog.tipsVisible, false)
+            tryCompare(dialog, "tipsVisible", true, 2000)
+            compare(dialog.tipsText, "Setting IP failed, point set to retry！")
+            compare(dialog.visible, true)
+            compare(obj("ipListModel").get(0).ip, "192.168.1.101")
+            compare(store.getInfoDb("ip", 1), "192.168.1.101")
+        }
+
+        function test_acknowledgedRenameKeepsOtherFields() {
+            boot([["Dev1", "192.168.1.101", "0a0b0c0d0e01", "8234", "2", "5", "3"],
+                  ["Dev2", "192.168.1.102", "0a0b0c0d0e02", "8234", "1", "4", "0"]])
+            obj("ipListModel").setProperty(0, "status", "Failed")
+            var dialog = openDialogOn(0)
+            dialog.nameEditText = "Cam"
+            dialog.ipEditText = "192.168.1.77"
+            mouseClick(obj("okBtn"))
+            // A command flow addresses another device before the echo comes.
+            win.gMacAddr = "0a0b0c0d0e02"
+            obj("udpCtrl").getDeviceAckSig()
+
+            compare(dialog.visible, false)
+            var row = obj("ipListModel").get(0)
+            compare([row.name, row.ip, row.status], ["Cam", "192.168.1.77", "Failed"])
+            var columns = ["name", "ip", "mac", "port", "mode", "define_num", "reso"]
+            var first = [], second = []
+            for (var i = 0; i < columns.length; ++i) {
+                first.push(store.getInfoDb(columns[i], 1))
+                second.push(store.getInfoDb(columns[i], 2))
+            }
+            compare(first, ["Cam", "192.168.1.77", "0a0b0c0d0e01", "8234", "2", "5", "3"])
+            compare(second, ["Dev2", "192.168.1.102", "0a0b0c0d0e02", "8234", "1", "4", "0"])
+
+            // The unanswered end of the real request comes later and changes nothing.
+            wait(400)
+            compare(obj("ipListModel").get(0).name, "Cam")
+        }
+
+        // Answers to configurations the dialog did not ask for leave it alone.
+        function test_foreignAnswersChangeNothing() {
+            boot([["Dev1", "192.168.1.101", "0a0b0c0d0e01"]])
+            var dialog = openDialogOn(0)
+            dialog.nameEditText = "Other"
+            obj("udpCtrl").getDeviceAckSig()
+            obj("udpCtrl").setDeviceFinishSig()
+            compare(dialog.visible, true)
+            compare(dialog.tipsVisible, false)
+            compare(obj("ipListModel").get(0).name, "Dev1")
+            compare(store.getInfoDb("name", 1), "Dev1")
+
+            dialog.close()
+            obj("udpCtrl").setDeviceFinishSig()
+            menuSet()
+            compare(dialog.visible, true)
+            compare(dialog.tipsVisible, false)
+            compare(dialog.nameEditText, "Dev1")
+        }
+
+        function test_randomAddress() {
+            boot([["Dev1", "192.168.1.101", "0a0b0c0d0e01"]])
+            var dialog = openDialogOn(0)
+            for (var i = 0; i < 30; ++i) {
+                mouseClick(obj("randomIpBtn"))
+                var m = /^127\.0\.0\.(\d+)$/.exec(dialog.ipEditText)
+                verify(m !== null, dialog.ipEditText)
+                var last = parseInt(m[1], 10)
+                verify(last >= 100 && last <= 249, dialog.ipEditText)
+            }
+
+            // Without an adapter the field stays as it was.
+            var items = obj("ipItems")
+            items.clear()
+            items.append({ text: "[No Network Adapter]" })
+            dialog.ipEditText = "10.0.0.5"
+            mouseClick(obj("randomIpBtn"))
+            compare(dialog.ipEditText, "10.0.0.5")
+        }
+
+        function test_testAddress() {
+            boot([["Dev1", "192.168.1.101", "0a0b0c0d0e01"]])
+            var dialog = openDialogOn(0)
+            // 127.0.0.9 answers inside the namespace: it is in use.
+            dialog.ipEditText = "127.0.0.9"
+            dialog.tipsText = "old"
+            mouseClick(obj("testIpBtn"))
+            compare(dialog.tipsText, "")
+            tryCompare(dialog, "tipsText", "This IP is not available！", 5000)
+            compare(dialog.tipsVisible, true)
+
+            obj("udpCtrl").notUseIpSig()
+            compare(dialog.tipsText, "The IP available！")
+
+            dialog.ipEditText = "127.0.0."
+            mouseClick(obj("testIpBtn"))
+            compare(dialog.tipsText, "This IP is not available！")
+        }
+
+        // ---- "Del" ----
+
+        function test_deleteFromTheHighestRow() {
+            var five = []
+            for (var i = 0; i < 5; ++i)
+                five.push(["D" + i, "192.168.1." + (110 + i), "0a0b0c0d0e1" + i])
+            boot(five)
+            select([1, 3])
+            menuDel()
+            compare(names(), ["D0", "D2", "D4"])
+            compare(storedNames(), ["D0", "D2", "D4"])
+            compare(obj("deviceTable").selection.count, 0)
+            compare(win.gDevNum, 3)
+            compare(obj("deviceTable").getColumn(1).title, "Dev(3)")
+
+            menuDel()
+            expectWarning("Select at least one device")
+            compare(names(), ["D0", "D2", "D4"])
+        }
+
+        // While replies are counted against rows, rows stay where they are.
+        function test_busyKeepsRowsAndDialog() {
+            boot([["Dev1", "192.168.1.101", "0a0b0c0d0e01"], ["Dev2", "192.168.1.102", "0a0b0c0d0e02"]])
+            var dialog = openDialogOn(1)
+            win.gSettingFlag = 1
+            verify(!obj("deviceTable").rowMenu.items[1].enabled)
+            menuDel()
+            compare(names(), ["Dev1", "Dev2"])
+            verify(!obj("okBtn").enabled)
+            dialog.okClicked()
+            wait(400)
+            compare(dialog.tipsVisible, false)
+            win.gSettingFlag = 0
+        }
+
+        // ---- link tabs ----
+
+        function test_serialTabDisablesSearchAndTable() {
+            boot([])
+            var tab = obj("linkTab")
+            tab.currentIndex = 1
+            verify(!obj("searchBtn").enabled)
+            verify(!obj("deviceTable").enabled)
+            tab.currentIndex = 0
+            verify(obj("searchBtn").enabled)
+            verify(obj("deviceTable").enabled)
+
+            tab.forceActiveFocus()
+            compare(tab.activeFocus, false)
+        }
+    }
+}
