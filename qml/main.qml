@@ -99,13 +99,51 @@ Rectangle {
             timerCtrl.updateIpSpInit()
             console.log("init")
         }
+        onUpdateIpTriggered: root.fillAdapters(hostIpList)
+        onUpdateSpTriggered: root.fillSerialPorts(comNames)
     }
     SqliteDb {
         id: sqlite
         objectName: "sqlite"
         Component.onCompleted: root.startFromStore()
     }
-    UdpControl { id: udpCtrl; objectName: "udpCtrl" }
+    UdpControl {
+        id: udpCtrl
+        objectName: "udpCtrl"
+        onError: {
+            tipsDialog.tips("quit", qsTr("Bind port failed!\n please reopen the software！"))
+            root.gSetCnt = 0
+            manyDevTimer.stop()
+        }
+        onSearchProgressAdd: {
+            if (searchBar.progressValue < 1)
+                searchBar.progressValue += 0.05
+            else
+                searchBar.progressValue = 1
+        }
+        onSearchFinishSig: {
+            searchBar.searchEnable = 0
+            root.gDevNum = sqlite.getDbTableIndex()
+        }
+        onHaveDevice: root.addFoundDevice(devInfo)
+        onGetDeviceAckSig: root.deviceConfigured()
+        // Only the dialog's own request is answered in the dialog.
+        onSetDeviceFinishSig: {
+            if (!setDevDialog.pending)
+                return
+            setDevDialog.pending = null
+            setDevDialog.tipsText = qsTr("Setting IP failed, point set to retry！")
+            setDevDialog.tipsVisible = true
+        }
+        onHadUsedIpSig: {
+            setDevDialog.tipsText = qsTr("This IP is not available！")
+            setDevDialog.tipsVisible = true
+        }
+        onNotUseIpSig: {
+            setDevDialog.tipsText = qsTr("The IP available！")
+            setDevDialog.tipsVisible = true
+        }
+    }
     SpControl {
         id: serialPort
         objectName: "serialPort"
@@ -114,49 +152,6 @@ Rectangle {
                             + qsTr(" please check if the serial port exists or is occupied"))
             root.gSettingFlag = 0
             manyDevTimer.stop()
-        }
-    }
-
-    Connections {
-        target: timerCtrl
-        ignoreUnknownSignals: true
-        function onUpdateIpTriggered(hostIpList) { root.fillAdapters(hostIpList) }
-        function onUpdateSpTriggered(comNames) { root.fillSerialPorts(comNames) }
-    }
-    Connections {
-        target: udpCtrl
-        ignoreUnknownSignals: true
-        function onError() {
-            tipsDialog.tips("quit", qsTr("Bind port failed!\n please reopen the software！"))
-            root.gSetCnt = 0
-            manyDevTimer.stop()
-        }
-        function onSearchProgressAdd() {
-            if (searchBar.progressValue < 1)
-                searchBar.progressValue += 0.05
-            else
-                searchBar.progressValue = 1
-        }
-        function onSearchFinishSig() {
-            searchBar.searchEnable = 0
-            root.gDevNum = sqlite.getDbTableIndex()
-        }
-        function onHaveDevice(devInfo) { root.addFoundDevice(devInfo) }
-        function onGetDeviceAckSig() { root.deviceConfigured() }
-        function onSetDeviceFinishSig() {
-            if (!setDevDialog.pending)
-                return
-            setDevDialog.pending = null
-            setDevDialog.tipsText = qsTr("Setting IP failed, point set to retry！")
-            setDevDialog.tipsVisible = true
-        }
-        function onHadUsedIpSig() {
-            setDevDialog.tipsText = qsTr("This IP is not available！")
-            setDevDialog.tipsVisible = true
-        }
-        function onNotUseIpSig() {
-            setDevDialog.tipsText = qsTr("The IP available！")
-            setDevDialog.tipsVisible = true
         }
     }
 
