@@ -8,6 +8,7 @@ Rectangle {
     signal readVersion()
     property alias tipsTxt: versionText.text
     property alias tipsVisible: versionText.visible
+    property alias readEnabled: readVersionBtn.enabled
 
     color: "lightgray"
     border.width: 4
@@ -57,6 +58,8 @@ Rectangle {
         spacing: 8
 
         Button {
+            id: readVersionBtn
+            objectName: "readVersionBtn"
             text: qsTr("Read Version")
             onClicked: {
                 versionText.visible = false
