@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QtQuickTest>
 
+#include "devicerig.h"
 #include "portname.h"
 #include "sqlitedb.h"
 #include "spcontrol.h"
@@ -38,6 +39,8 @@ public slots:
         qmlRegisterType<SpControl>("user.SpControl", 1, 0, "SpControl");
         qmlRegisterType<TimerCtrl>("user.TimerCtrl", 1, 0, "TimerCtrl");
         qmlRegisterType<SqliteDb>("user.SqliteDb", 1, 0, "SqliteDb");
+        // Tests only: the devices the interface talks to.
+        qmlRegisterType<DeviceRig>("quor.test", 1, 0, "DeviceRig");
     }
 
 private:

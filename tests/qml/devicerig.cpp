@@ -1,0 +1,254 @@
+#include "devicerig.h"
+
+#include "commandframe.h"
+#include "devicecommands.h"
+#include "fakedevice.h"
+#include "fakeserialdevice.h"
+#include "hextext.h"
+#include "portname.h"
+#include "windowconversion.h"
+
+#include <QMutex>
+
+namespace {
+
+FakeDevice::Mode modeOf(const QString &mode)
+{
+    if (mode == QLatin1String("silent"))
+        return FakeDevice::Silent;
+    if (mode == QLatin1String("reject"))
+        return FakeDevice::Reject;
+    return FakeDevice::Acknowledge;
+}
+
+} // namespace
+
+// A fake network device whose read-back and version answers a test may set.
+class RigDevice : public FakeDevice
+{
+public:
+    using FakeDevice::FakeDevice;
+
+    void setScene(int scene, const QByteArray &frame)
+    {
+        QMutexLocker locker(&guard);
+        scenes.insert(scene, frame);
+    }
+    void setVersion(const QByteArray &text)
+    {
+        QMutexLocker locker(&guard);
+        version = text;
+    }
+
+protected:
+    QList<QByteArray> commandReply(const QByteArray &frame, int copy) override
+    {
+        if (mode() == Silent)
+            return {};
+        const quint8 code = quint8(frame.at(1));
+        QMutexLocker locker(&guard);
+        if (code == 0xa6) {
+            const int scene = frame.size() > 2 ? QString::number(quint8(frame.at(2)), 16).toInt() : 0;
+            if (scenes.contains(scene))
+                return {scenes.value(scene)};
+        }
+        if (code == 0xff && !version.isEmpty())
+            return {version};
+        locker.unlock();
+        return FakeDevice::commandReply(frame, copy);
+    }
+
+private:
+    QMutex guard;
+    QHash<int, QByteArray> scenes;
+    QByteArray version;
+};
+
+DeviceRig::DeviceRig(QObject *parent)
+    : QObject(parent)
+{
+    // A frame arrives in one piece or in a few quick ones; a short quiet
+    // time ends it.
+    serialQuiet.setSingleShot(true);
+    serialQuiet.setInterval(30);
+    connect(&serialQuiet, &QTimer::timeout, this, &DeviceRig::answerSerial);
+}
+
+DeviceRig::~DeviceRig()
+{
+    qDeleteAll(devices);
+    delete serial;
+    setPortDeviceFolder(QStringLiteral("/dev"));
+}
+
+bool DeviceRig::startDevice(const QString &ip, const QString &mode)
+{
+    if (devices.contains(ip))
+        return false;
+    auto *dev = new RigDevice(ip);
+    dev->setMode(modeOf(mode));
+    if (!dev->start()) {
+        delete dev;
+        return false;
+    }
+    devices.insert(ip, dev);
+    return true;
+}
+
+void DeviceRig::setMode(const QString &ip, const QString &mode)
+{
+    if (RigDevice *dev = devices.value(ip))
+        dev->setMode(modeOf(mode));
+}
+
+QStringList DeviceRig::frames(const QString &ip) const
+{
+    QStringList list;
+    if (RigDevice *dev = devices.value(ip)) {
+        for (const FakeDevice::Frame &f : dev->frames(FakeDevice::CommandPort))
+            list << f.hex();
+    }
+    return list;
+}
+
+QVariantList DeviceRig::frameTimes(const QString &ip) const
+{
+    QVariantList list;
+    if (RigDevice *dev = devices.value(ip)) {
+        for (const FakeDevice::Frame &f : dev->frames(FakeDevice::CommandPort))
+            list << double(f.atMs);
+    }
+    return list;
+}
+
+double DeviceRig::nowMs() const
+{
+    return double(FakeDevice::clockMs());
+}
+
+void DeviceRig::clearFrames()
+{
+    for (RigDevice *dev : qAsConst(devices))
+        dev->clearFrames();
+}
+
+QByteArray DeviceRig::readBackFrame(const QVariantList &corners, int code)
+{
+    const int n = corners.size() / 4;
+    QString hex = QStringLiteral("11");
+    for (int k = 0; k < n; ++k) {
+        hex += byteToHex(k + 1);
+        for (int i = 0; i < 4; ++i)
+            hex += wordToHex(corners.at(4 * k + i).toInt());
+    }
+    hex += byteToHex(code) + QStringLiteral("00");
+    hex += crc16Hex(hex);
+    QByteArray bytes;
+    hexTextToBytes(QStringLiteral("55") + hex, bytes);
+    return bytes;
+}
+
+void DeviceRig::setReadBack(const QString &ip, int scene, const QVariantList &corners, int code)
+{
+    if (RigDevice *dev = devices.value(ip))
+        dev->setScene(scene, readBackFrame(corners, code));
+}
+
+void DeviceRig::setVersion(const QString &ip, const QString &text)
+{
+    if (RigDevice *dev = devices.value(ip))
+        dev->setVersion(text.toUtf8());
+}
+
+bool DeviceRig::startSerial()
+{
+    if (serial)
+        return false;
+    serial = new FakeSerialDevice;
+    if (!serial->start())
+        return false;
+    setPortDeviceFolder(serial->folder());
+    connect(serial, &FakeSerialDevice::bytesReceived, this, [this]() { serialQuiet.start(); });
+    return true;
+}
+
+QString DeviceRig::serialName() const
+{
+    return serial ? serial->hostName() : QString();
+}
+
+void DeviceRig::setSerialMode(const QString &mode)
+{
+    serialMode = mode;
+}
+
+QStringList DeviceRig::serialFrames() const
+{
+    return serialRx;
+}
+
+void DeviceRig::clearSerialFrames()
+{
+    serialRx.clear();
+}
+
+void DeviceRig::setSerialReadBack(int scene, const QVariantList &corners, int code)
+{
+    serialScenes.insert(scene, readBackFrame(corners, code));
+}
+
+void DeviceRig::setSerialVersion(const QString &text)
+{
+    serialVersion = text.toUtf8();
+}
+
+void DeviceRig::answerSerial()
+{
+    const QByteArray all = serial->received();
+    const QByteArray frame = all.mid(serialBuf.size());
+    serialBuf = all;
+    if (frame.size() < 5)
+        return;
+    serialRx << QString::fromLatin1(frame.toHex());
+    if (serialMode == QLatin1String("silent"))
+        return;
+    const quint8 code = quint8(frame.at(1));
+    if (code == 0xa6) {
+        const int scene = QString::number(quint8(frame.at(2)), 16).toInt();
+        if (serialScenes.contains(scene))
+            serial->write(serialScenes.value(scene));
+        return;
+    }
+    if (code == 0xff) {
+        if (!serialVersion.isEmpty())
+            serial->write(serialVersion);
+        return;
+    }
+    const int seq = quint8(frame.at(frame.size() - 3));
+    serial->write(FakeDevice::ackFor(seq, serialMode != QLatin1String("reject")));
+}
+
+QString DeviceRig::commandOf(const QString &frameHex) const
+{
+    if (frameHex.size() < 10 || !frameHex.startsWith(QLatin1String("55")))
+        return QString();
+    const QString cmd = frameHex.mid(2, frameHex.size() - 8);
+    const int seq = frameHex.mid(frameHex.size() - 6, 2).toInt(nullptr, 16);
+    return commandFrame(cmd, seq) == frameHex ? cmd : QString();
+}
+
+QString DeviceRig::sceneCommand(int channels, double dispW, double dispH, const QString &coord,
+                                int scene) const
+{
+    if (channels == 9)
+        return storeScenceCommand9ch(coordsToHex9ch(dispW, dispH, coord, 0), scene);
+    return storeScenceCommand4ch(coordsToHex4ch(dispW, dispH, coord, 0), scene);
+}
+
+QString DeviceRig::borderCommand(int borderEn) const { return ::borderCommand(borderEn); }
+QString DeviceRig::resolutionCommand(int code) const { return ::resolutionCommand(code); }
+QString DeviceRig::playCommand() const { return playScenceCommand(); }
+QString DeviceRig::stopCommand() const { return stopScenceCommand(); }
+QString DeviceRig::intervalCommand(const QString &seconds) const { return playTimeCommand(seconds); }
+QString DeviceRig::readBackCommand(int scene) const { return ::readBackCommand(scene); }
+QString DeviceRig::versionCommand() const { return ::versionCommand(); }

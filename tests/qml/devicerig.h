@@ -1,0 +1,81 @@
+#ifndef DEVICERIG_H
+#define DEVICERIG_H
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QVariantList>
+
+class FakeSerialDevice;
+class RigDevice;
+
+// Fake devices for the interface's QML tests: network devices on loopback
+// addresses and one device at the far end of a pseudo-terminal, each
+// answering as its mode says ("ack", "silent", "reject") and recording the
+// frames it received. It also tells which command texts the protocol
+// functions make for a given layout, so a test compares wire frames with them.
+class DeviceRig : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DeviceRig(QObject *parent = nullptr);
+    ~DeviceRig() override;
+
+    // ---- network devices (command port 8234 of their own address) ----
+    Q_INVOKABLE bool startDevice(const QString &ip, const QString &mode = QStringLiteral("ack"));
+    Q_INVOKABLE void setMode(const QString &ip, const QString &mode);
+    // Hex text of each command frame received, oldest first.
+    Q_INVOKABLE QStringList frames(const QString &ip) const;
+    Q_INVOKABLE void clearFrames();
+    // The layout a device hands back for scene 1..4: corners x1, y1, x2, y2
+    // of each window in output pixels (16 or 36 numbers) and the code.
+    Q_INVOKABLE void setReadBack(const QString &ip, int scene, const QVariantList &corners, int code);
+    Q_INVOKABLE void setVersion(const QString &ip, const QString &text);
+
+    // ---- serial device ----
+    Q_INVOKABLE bool startSerial();
+    // Bare port name the interface opens; its folder is set for the link.
+    Q_INVOKABLE QString serialName() const;
+    Q_INVOKABLE void setSerialMode(const QString &mode);
+    Q_INVOKABLE QStringList serialFrames() const;
+    Q_INVOKABLE void clearSerialFrames();
+    Q_INVOKABLE void setSerialReadBack(int scene, const QVariantList &corners, int code);
+    Q_INVOKABLE void setSerialVersion(const QString &text);
+
+    // ---- what the protocol functions make ----
+    // The command text of a valid frame (without header, sequence and CRC),
+    // "" for anything else.
+    Q_INVOKABLE QString commandOf(const QString &frameHex) const;
+    Q_INVOKABLE QString sceneCommand(int channels, double dispW, double dispH, const QString &coord,
+                                     int scene) const;
+    Q_INVOKABLE QString borderCommand(int borderEn) const;
+    Q_INVOKABLE QString resolutionCommand(int code) const;
+    Q_INVOKABLE QString playCommand() const;
+    Q_INVOKABLE QString stopCommand() const;
+    Q_INVOKABLE QString intervalCommand(const QString &seconds) const;
+    Q_INVOKABLE QString readBackCommand(int scene) const;
+    Q_INVOKABLE QString versionCommand() const;
+
+    // Milliseconds on the clock the network devices stamp frames with.
+    Q_INVOKABLE double nowMs() const;
+    // Arrival times of the frames of frames(ip).
+    Q_INVOKABLE QVariantList frameTimes(const QString &ip) const;
+
+    static QByteArray readBackFrame(const QVariantList &corners, int code);
+
+private:
+    void answerSerial();
+
+    QHash<QString, RigDevice *> devices;
+    FakeSerialDevice *serial = nullptr;
+    QTimer serialQuiet;
+    QByteArray serialBuf;
+    QStringList serialRx;
+    QString serialMode = QStringLiteral("ack");
+    QHash<int, QByteArray> serialScenes;
+    QByteArray serialVersion;
+};
+
+#endif // DEVICERIG_H

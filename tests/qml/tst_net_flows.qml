@@ -1,0 +1,525 @@
+import QtQuick 2.4
+import QtTest 1.2
+import quor.test 1.0
+import "find.js" as Find
+
+// The command flows of the real window on the network tab, against fake
+// devices on loopback addresses of the test's own network namespace.
+Item {
+    id: top
+    width: 1024
+    height: 768
+
+    DeviceRig { id: rig }
+
+    TestCase {
+        name: "NetworkFlows"
+        when: windowShown
+
+        property var win: null
+        // name, stored address, MAC; the third row lies in another network.
+        property var devices: [
+            { name: "Dev1", ip: "127.0.0.3", mac: "0a0000000002" },
+            { name: "Dev2", ip: "127.0.0.4", mac: "0a0000000003" },
+            { name: "Dev3", ip: "127.0.1.9", mac: "0a0000000109" },
+            { name: "Dev4", ip: "127.0.0.999", mac: "0a0000000999" }
+        ]
+
+        function initTestCase() {
+            verify(rig.startDevice("127.0.0.3"))
+            verify(rig.startDevice("127.0.0.4"))
+        }
+
+        function init() {
+            var c = Qt.createComponent("qrc:///main.qml")
+            compare(c.status, Component.Ready, c.errorString())
+            win = c.createObject(top)
+            verify(win !== null)
+            var db = obj("sqlite"), rows = obj("ipListModel")
+            rows.clear()
+            for (var i = 0; i < devices.length; ++i) {
+                var d = devices[i]
+                if (db.searchDb("name", d.name) !== d.name)
+                    verify(db.insertDb(d.name, d.ip, d.mac, "8234", "", "", ""))
+                rows.append({ name: d.name, ip: d.ip, status: "Standby" })
+            }
+            tryCompare(obj("deviceTable"), "rowCount", devices.length)
+            // The namespace's one listed address is the host's.
+            compare(obj("ipCom").currentText, "Adapter1:127.0.0.2")
+            rig.setMode("127.0.0.3", "ack")
+            rig.setMode("127.0.0.4", "ack")
+            rig.clearFrames()
+        }
+
+        function cleanup() {
+            obj("manyDevTimer").stop()
+            obj("tipsDialog").close()
+            win.destroy()
+            win = null
+            // Replies still on their way end in the old window's slots.
+            wait(50)
+        }
+
+        function obj(name) {
+            var o = Find.object(win, name)
+            verify(o !== null, "no object " + name)
+            return o
+        }
+
+        function select(rows) {
+            var table = obj("deviceTable")
+            table.selection.clear()
+            for (var i = 0; i < rows.length; ++i)
+                table.selection.select(rows[i])
+        }
+
+        function notice() {
+            var n = obj("tipsRect")
+            for (var i = 0; i < n.children.length; ++i)
+                if (n.children[i].textFormat !== undefined)
+                    return n.children[i].text
+            return null
+        }
+
+        function status(row) { return obj("ipListModel").get(row).status }
+
+        function commands(ip) {
+            var list = rig.frames(ip), out = []
+            for (var i = 0; i < list.length; ++i)
+                out.push(rig.commandOf(list[i]))
+            return out
+        }
+
+        function press(name) {
+            var b = obj(name)
+            verify(b.enabled, name + " enabled")
+            b.clicked()
+        }
+
+        // The current windows as the scene layout string a "Set" makes.
+        function windowString(n) {
+            var f = []
+            for (var k = 1; k <= n; ++k) {
+                var c = obj("ch" + k + "Rect")
+                f.push(c.x, c.y, c.width, c.height)
+            }
+            var d = obj("displayRect")
+            return f.concat([3 - obj("resolutionCom").currentIndex, d.width, d.height]).join(",")
+        }
+
+        function waitIdle(ms) {
+            tryCompare(win, "gSettingFlag", 0, ms)
+            tryCompare(obj("manyDevTimer"), "running", false, ms)
+        }
+
+        // ---- scene "Set" ---------------------------------------------------
+
+        function test_setScene_data() {
+            return [
+                { tag: "both answer", rows: [0, 1], modes: ["ack", "ack"],
+                  status: ["Succeed", "Succeed"], text: "SCENE\n\tSucceed" },
+                { tag: "one silent", rows: [0, 1], modes: ["ack", "silent"],
+                  status: ["Succeed", "Failed"], text: "SCENE\n\tFailed" },
+                // Row 3's address cannot be sent to: its miss comes first,
+                // the acknowledgement last, and the text is still the failure.
+                { tag: "miss before ack", rows: [0, 3], modes: ["ack", "ack"],
+                  status: ["Succeed", "Failed"], text: "SCENE\n\tFailed" }
+            ]
+        }
+
+        function test_setScene(data) {
+            rig.setMode("127.0.0.3", data.modes[0])
+            rig.setMode("127.0.0.4", data.modes[1])
+            select(data.rows)
+            win.gScenceFlag = 2
+            obj("resolutionCom").currentIndex = 1
+            var expected = windowString(4)
+            press("previewBtn")
+            compare(win.gSettingFlag, 1)
+            compare(obj("busy").running, true)
+            compare(obj("previewBtn").enabled, false)
+            compare(status(data.rows[0]), "Processing")
+            compare(status(data.rows[1]), "Processing")
+            compare(win.gSetNum, 2)
+            compare(win.g4chCoordScence2, expected)
+            compare(expected.split(",").length, 19)
+
+            waitIdle(3000)
+            compare(status(data.rows[0]), data.status[0])
+            compare(status(data.rows[1]), data.status[1])
+            compare(notice(), data.text)
+            compare(obj("busy").running, false)
+            compare(obj("previewBtn").enabled, true)
+
+            // The device got the frame the protocol makes of that string.
+            var d = obj("displayRect")
+            var cmds = commands("127.0.0.3")
+            verify(cmds.length >= 1)
+            compare(cmds[0], rig.sceneCommand(4, d.width, d.height, expected, 2))
+        }
+
+        function test_setScene9ch() {
+            obj("channelCom").currentIndex = 1
+            select([0])
+            var expected = windowString(9)
+            press("previewBtn")
+            waitIdle(3000)
+            compare(notice(), "SCENE\n\tSucceed")
+            compare(win.g9chCoordScence1, expected)
+            compare(win.g4chCoordScence1.split(",").length, 19)
+            var d = obj("displayRect")
+            compare(commands("127.0.0.3"), [rig.sceneCommand(9, d.width, d.height, expected, 1)])
+        }
+
+        // ---- guards ----------------------------------------------------------
+
+        function test_guards_data() {
+            var none = "Select at least one device"
+            var one = "Only one device can be selected"
+            var seg = "Computer IP must be in the same network as device IP"
+            return [
+                { tag: "set, none", act: "set", rows: [], kind: "Warning", msg: none },
+                { tag: "set, other network", act: "set", rows: [0, 2], kind: "Error", msg: seg },
+                { tag: "resolution, none", act: "reso", rows: [], kind: "Warning", msg: none },
+                { tag: "resolution, other network", act: "reso", rows: [2], kind: "Error", msg: seg },
+                { tag: "border, none", act: "border", rows: [], kind: "Warning", msg: none },
+                { tag: "border, other network", act: "border", rows: [2], kind: "Error", msg: seg },
+                { tag: "switching, none", act: "play", rows: [], kind: "Warning", msg: none },
+                { tag: "switching, other network", act: "play", rows: [2], kind: "Error",
+                  msg: "Computer IP must be in the same network segment as device IP" },
+                { tag: "batch set, none", act: "batch", rows: [], kind: "Warning", msg: none },
+                { tag: "batch set, other network", act: "batch", rows: [1, 2], kind: "Error", msg: seg },
+                { tag: "read, two", act: "read", rows: [0, 1], kind: "Warning", msg: one },
+                { tag: "read, other network", act: "read", rows: [2], kind: "Error", msg: seg },
+                { tag: "version, two", act: "version", rows: [0, 1], kind: "Warning", msg: one },
+                { tag: "version, none", act: "version", rows: [], kind: "Warning", msg: one },
+                { tag: "version, other network", act: "version", rows: [2], kind: "Error", msg: seg }
+            ]
+        }
+
+        function test_guards(data) {
+            select(data.rows)
+            var dialog = obj("tipsDialog")
+            if (data.act === "set")
+                press("previewBtn")
+            else if (data.act === "reso")
+                press("resoBtn")
+            else if (data.act === "border")
+                obj("switchBorder").checked = true
+            else if (data.act === "play")
+                press("playBtn")
+            else if (data.act === "batch")
+                obj("setAllDialog").start()
+            else if (data.act === "read")
+                press("readBackBtn")
+            else
+                obj("helpInfo").readVersion()
+            // A batch run meets its guards at its first step.
+            tryCompare(dialog, "visible", true, 1000)
+            compare(dialog.title, data.kind)
+            compare(dialog.informativeText, data.msg)
+            compare(win.gSettingFlag, 0)
+            tryCompare(obj("manyDevTimer"), "running", false, 1000)
+            compare(obj("playText").text, "Auto Switch")
+            if (data.act === "border") {
+                compare(win.gBorderEn, 1)
+                compare(obj("switchBorder").checked, true)
+            }
+            for (var i = 0; i < 4; ++i)
+                compare(status(i), "Standby")
+            // Past the first send of a command that would have gone out.
+            wait(700)
+            compare(rig.frames("127.0.0.3").length, 0)
+            compare(rig.frames("127.0.0.4").length, 0)
+        }
+
+        // ---- further commands --------------------------------------------------
+
+        function test_commands_data() {
+            return [
+                { tag: "border on", act: "border", on: true, cmd: "ab", text: "Show Border\n  Succeed" },
+                { tag: "border off", act: "border", on: false, cmd: "ac", text: "Hidden Border\n  Succeed" },
+                { tag: "resolution 1280", act: "reso", index: 3, cmd: "a700",
+                  status: "Disposing", text: "Set Resolution\n\tSucceed" },
+                { tag: "resolution 1080p50", act: "reso", index: 1, cmd: "a702",
+                  status: "Disposing", text: "Set Resolution\n\tSucceed" },
+                { tag: "auto switch", act: "play", cmd: "a8", label: "Stop Switch",
+                  text: "Auto Switch\n\tSucceed" },
+                { tag: "stop switch", act: "play", before: "Stop Switch", cmd: "aa",
+                  label: "Auto Switch", text: "Stop switch\n\tSucceed" },
+                { tag: "interval", act: "play", interval: "30", cmd: "a91e", label: "Set",
+                  text: "Set Interval \n\tSucceed" },
+                { tag: "empty interval", act: "play", interval: "", cmd: "a901", label: "Set",
+                  field: "1", text: "Set Interval \n\tSucceed" }
+            ]
+        }
+
+        function test_commands(data) {
+            select([0, 1])
+            if (data.act === "border") {
+                if (!data.on) {
+                    // Switched on quietly first: no row selected.
+                    select([])
+                    obj("switchBorder").checked = true
+                    obj("tipsDialog").close()
+                    select([0, 1])
+                }
+                obj("switchBorder").checked = data.on
+            } else if (data.act === "reso") {
+                obj("resolutionCom").currentIndex = data.index
+                press("resoBtn")
+            } else {
+                if (data.before)
+                    obj("playText").text = data.before
+                if (data.interval !== undefined) {
+                    obj("playCheckBox").checked = true
+                    compare(obj("playText").text, "Set")
+                    obj("playTimeEdit").text = data.interval
+                }
+                press("playBtn")
+                compare(obj("playText").text, data.label)
+            }
+            compare(win.gSettingFlag, 1)
+            compare(status(0), data.status || "Processing")
+            waitIdle(3000)
+            compare(notice(), data.text)
+            compare(status(0), "Succeed")
+            compare(status(1), "Succeed")
+            compare(commands("127.0.0.3"), [data.cmd])
+            compare(commands("127.0.0.4"), [data.cmd])
+            if (data.field)
+                compare(obj("playTimeEdit").text, data.field)
+        }
+
+        function test_intervalBoxLabel() {
+            var box = obj("playCheckBox"), label = obj("playText")
+            label.text = "Stop Switch"
+            box.checked = true
+            compare(label.text, "Set")
+            box.checked = false
+            compare(label.text, "Auto Switch")
+        }
+
+        // ---- batch set -----------------------------------------------------------
+
+        function sceneString(x) {
+            // Four windows side by side, moved by x, on the 674 x 404 preview.
+            return [4 + x, 4, 160, 200, 170 + x, 4, 160, 200, 336 + x, 4, 160, 200,
+                    4 + x, 210, 160, 190, 3, 674, 404].join(",")
+        }
+
+        function test_batchSetRealTime() {
+            compare(obj("displayRect").width, 674)
+            win.g4chCoordScence1 = sceneString(0)
+            // Made on a smaller preview: converted with the size it was made on.
+            win.g4chCoordScence2 = [4, 4, 221, 135, 225, 4, 221, 135, 4, 139, 221, 135,
+                                    225, 139, 221, 135, 1, 450, 278].join(",")
+            win.g4chCoordScence3 = sceneString(20)
+            win.g4chCoordScence4 = sceneString(40)
+            select([0, 1])
+            var start = rig.nowMs()
+            obj("setAllDialog").start()
+            verify(obj("manyDevTimer").running)
+            compare(obj("busy").running, true)
+            tryVerify(function () { return status(0) === "Processing" }, 1000)
+            tryCompare(obj("manyDevTimer"), "running", false, 7000)
+            var took = rig.nowMs() - start
+            compare(notice(), "Volume Set\n\tSucceed")
+            compare(status(0), "Succeed")
+            compare(status(1), "Succeed")
+            compare(obj("busy").running, false)
+            // Steps 150 ms after the start and 1500 ms apart; each device
+            // sends 600 ms after its call; the run ends with the fourth
+            // acknowledgement, before scene 4 would go a second time.
+            verify(took > 5100 && took < 6200, "took " + took)
+            var sizes = [[674, 404], [450, 278], [674, 404], [674, 404]]
+            var ips = ["127.0.0.3", "127.0.0.4"]
+            for (var i = 0; i < ips.length; ++i) {
+                var cmds = commands(ips[i]), times = rig.frameTimes(ips[i])
+                compare(cmds.length, 4, ips[i])
+                for (var s = 1; s <= 4; ++s) {
+                    compare(cmds[s - 1], rig.sceneCommand(4, sizes[s - 1][0], sizes[s - 1][1],
+                                                          win["g4chCoordScence" + s], s), "scene " + s)
+                    var at = times[s - 1] - start
+                    var due = 150 + 600 + (s - 1) * 1500
+                    verify(Math.abs(at - due) < 250, "scene " + s + " at " + at + ", due " + due)
+                }
+            }
+            // The preview shows the last scene sent.
+            compare(win.gScenceFlag, 4)
+            compare(obj("ch1Rect").x, 44)
+        }
+
+        // The run's table, the timer fired by the test; devices stay silent
+        // so that no reply ends the run meanwhile.
+        function test_batchSteps() {
+            rig.setMode("127.0.0.3", "silent")
+            select([0])
+            var timer = obj("manyDevTimer")
+            obj("setAllDialog").start()
+            compare(timer.interval, 150)
+            compare(timer.flag, 0)
+            var table = [ [1, 1, 1500, true], [2, 2, 1500, true], [3, 3, 1500, true],
+                          [4, 4, 1500, true], [5, 4, 1500, true], [6, 4, 150, false] ]
+            for (var i = 0; i < table.length; ++i) {
+                timer.triggered()
+                compare(timer.flag, table[i][0], "flag after firing " + (i + 1))
+                compare(win.gScenceFlag, table[i][1])
+                compare(timer.interval, table[i][2])
+                compare(timer.running, table[i][3])
+                compare(win.gIdle, !table[i][3])
+                if (timer.running)
+                    timer.interval = 1000000
+            }
+            // Steps 1 to 5 each sent a scene: 1, 2, 3, 4, 4 (the slots send
+            // side by side, so in any order).
+            tryVerify(function () { return rig.frames("127.0.0.3").length === 5 }, 2000)
+            var cmds = commands("127.0.0.3"), scenes = []
+            for (i = 0; i < cmds.length; ++i)
+                scenes.push(cmds[i].substr(cmds[i].length - 2))
+            compare(scenes.sort(), ["01", "02", "03", "04", "04"])
+        }
+
+        // Reply counting of a batch set, the replies given by the test.
+        function test_batchCounting_data() {
+            return [
+                { tag: "all acknowledged", rows: [0],
+                  replies: [[["ack", 0]], [["ack", 0]], [["ack", 0]], [["ack", 0]]],
+                  status: ["Succeed"], text: "Volume Set\n\tSucceed", stopsAt: 4 },
+                { tag: "one never answers", rows: [0, 1],
+                  replies: [[["ack", 0], ["miss", 1]], [["ack", 0], ["miss", 1]],
+                            [["ack", 0], ["miss", 1]], [["ack", 0], ["miss", 1]]],
+                  status: ["Succeed", "Failed"], text: "Volume set\n\tFailed", stopsAt: 4 },
+                { tag: "an early miss", rows: [0],
+                  replies: [[["miss", 0]], [["ack", 0]], [["ack", 0]], [["ack", 0]], [["ack", 0]]],
+                  status: ["Failed"], text: "Volume set\n\tFailed", stopsAt: 5 }
+            ]
+        }
+
+        function test_batchCounting(data) {
+            rig.setMode("127.0.0.3", "silent")
+            rig.setMode("127.0.0.4", "silent")
+            select(data.rows)
+            var timer = obj("manyDevTimer"), udp = obj("udpCtrl")
+            obj("setAllDialog").start()
+            for (var step = 0; step < data.replies.length; ++step) {
+                verify(timer.running, "running at step " + (step + 1))
+                timer.triggered()
+                timer.interval = 1000000
+                var r = data.replies[step]
+                for (var i = 0; i < r.length; ++i) {
+                    if (r[i][0] === "ack")
+                        udp.getAck(r[i][1])
+                    else
+                        udp.missDevice(r[i][1])
+                }
+            }
+            compare(timer.running, false)
+            compare(timer.flag, data.stopsAt)
+            compare(notice(), data.text)
+            for (i = 0; i < data.rows.length; ++i)
+                compare(status(data.rows[i]), data.status[i])
+        }
+
+        // ---- read-back and version -------------------------------------------
+
+        // Output corners of a 2 x 2 split for 1920 x 1080 (code 3).
+        property var corners: [0, 0, 960, 540,   960, 0, 1920, 540,
+                               0, 540, 960, 1080, 960, 540, 1920, 1080]
+
+        function test_readBack() {
+            for (var s = 1; s <= 4; ++s)
+                rig.setReadBack("127.0.0.3", s, corners, 3)
+            obj("resolutionCom").currentIndex = 3
+            select([0])
+            var timer = obj("manyDevTimer")
+            press("readBackBtn")
+            verify(timer.running)
+            for (s = 1; s <= 4; ++s) {
+                timer.triggered()
+                if (timer.running)
+                    timer.interval = 1000000
+                compare(status(0), "Processing")
+                if (s < 4)
+                    tryCompare(win, "gReadTimes", s, 3000)
+            }
+            tryCompare(timer, "running", false, 3000)
+            compare(notice(), "Read the device\n  Succeed")
+            compare(status(0), "Succeed")
+            compare(win.gDevTabCurrentRow, 0)
+            compare(obj("resolutionCom").currentIndex, 0)
+            // 960 output pixels of 1920 are half of the 666-pixel layout area.
+            var expected = [4, 4, 333, 198, 337, 4, 333, 198, 4, 202, 333, 198, 337, 202, 333, 198,
+                            3, 674, 404].join(",")
+            for (s = 1; s <= 4; ++s)
+                compare(win["g4chCoordScence" + s], expected, "scene " + s)
+            compare(obj("ch4Rect").x, 337)
+            compare(obj("ch4Rect").y, 202)
+            var sent = commands("127.0.0.3"), reads = []
+            for (var i = 0; i < sent.length; ++i)
+                if (sent[i].substr(0, 2) === "a6")
+                    reads.push(sent[i])
+            compare(reads, [rig.readBackCommand(1), rig.readBackCommand(2), rig.readBackCommand(3),
+                            rig.readBackCommand(4)])
+        }
+
+        function test_readBackFails_data() {
+            var nine = []
+            for (var i = 0; i < 9; ++i)
+                nine.push(0, 0, 640, 360)
+            return [
+                { tag: "no reply", mode: "silent" },
+                { tag: "nine windows while four are chosen", mode: "ack", corners: nine }
+            ]
+        }
+
+        function test_readBackFails(data) {
+            rig.setMode("127.0.0.3", data.mode)
+            if (data.corners)
+                rig.setReadBack("127.0.0.3", 1, data.corners, 0)
+            select([0])
+            var before = win.g4chCoordScence1
+            var timer = obj("manyDevTimer")
+            press("readBackBtn")
+            timer.triggered()
+            timer.interval = 1000000
+            tryCompare(timer, "running", false, 5000)
+            compare(notice(), "Read the device\n  Failed")
+            compare(status(0), "Failed")
+            compare(win.gReadTimes, 0)
+            compare(win.g4chCoordScence1, before)
+            rig.setReadBack("127.0.0.3", 1, corners, 3)
+        }
+
+        function test_version_data() {
+            return [
+                { tag: "answered", mode: "ack", reply: "<b>V3.1</b>", line: "<b>V3.1</b>", status: "Succeed" },
+                { tag: "no answer", mode: "silent", reply: "V3.1", line: "Unable to read version number",
+                  status: "Failed" }
+            ]
+        }
+
+        function test_version(data) {
+            rig.setMode("127.0.0.3", data.mode)
+            rig.setVersion("127.0.0.3", data.reply)
+            select([0])
+            var help = obj("helpInfo")
+            help.visible = true
+            obj("readVersionBtn").clicked()
+            compare(status(0), "Processing")
+            compare(win.gSettingFlag, 0)
+            compare(obj("busy").running, false)
+            tryCompare(help, "tipsVisible", true, 5000)
+            compare(help.tipsTxt, data.line)
+            // A device's text is never read as markup.
+            var line = null
+            for (var i = 0; i < help.children.length; ++i)
+                if (help.children[i].text === data.line)
+                    line = help.children[i]
+            verify(line !== null)
+            compare(line.textFormat, Text.PlainText)
+            compare(status(0), data.status)
+            compare(commands("127.0.0.3"), [rig.versionCommand()])
+        }
+    }
+}

@@ -1,0 +1,307 @@
+import QtQuick 2.4
+import QtTest 1.2
+import quor.test 1.0
+import "find.js" as Find
+
+// The command flows of the real window on the serial tab, against a device
+// at the far end of a pseudo-terminal.
+Item {
+    id: top
+    width: 1024
+    height: 768
+
+    DeviceRig { id: rig }
+
+    TestCase {
+        name: "SerialFlows"
+        when: windowShown
+
+        property var win: null
+
+        function initTestCase() {
+            verify(rig.startSerial())
+        }
+
+        function init() {
+            var c = Qt.createComponent("qrc:///main.qml")
+            compare(c.status, Component.Ready, c.errorString())
+            win = c.createObject(top)
+            verify(win !== null)
+            var ports = obj("spItems")
+            ports.clear()
+            ports.append({ text: rig.serialName() + "  115200Baud" })
+            obj("spCom").currentIndex = 0
+            obj("linkTab").currentIndex = 1
+            rig.setSerialMode("ack")
+            rig.clearSerialFrames()
+        }
+
+        function cleanup() {
+            obj("manyDevTimer").stop()
+            obj("tipsDialog").close()
+            win.destroy()
+            win = null
+            wait(50)
+            rig.clearSerialFrames()
+        }
+
+        function obj(name) {
+            var o = Find.object(win, name)
+            verify(o !== null, "no object " + name)
+            return o
+        }
+
+        function openPort() {
+            obj("spBtn").clicked()
+            compare(obj("spBtn").text, "Close")
+        }
+
+        function notice() {
+            var n = obj("tipsRect")
+            for (var i = 0; i < n.children.length; ++i)
+                if (n.children[i].textFormat !== undefined)
+                    return n.children[i].text
+            return null
+        }
+
+        function commands() {
+            var list = rig.serialFrames(), out = []
+            for (var i = 0; i < list.length; ++i)
+                out.push(rig.commandOf(list[i]))
+            return out
+        }
+
+        function windowString() {
+            var f = []
+            for (var k = 1; k <= 4; ++k) {
+                var c = obj("ch" + k + "Rect")
+                f.push(c.x, c.y, c.width, c.height)
+            }
+            var d = obj("displayRect")
+            return f.concat([3 - obj("resolutionCom").currentIndex, d.width, d.height]).join(",")
+        }
+
+        function test_commands_data() {
+            return [
+                { tag: "scene", act: "set", cmd: "scene", text: "Set Scene\n\tSucceed" },
+                { tag: "scene, no answer", act: "set", mode: "silent", cmd: "scene",
+                  text: "Set SCENE\n\tFailed" },
+                { tag: "border on", act: "border", cmd: "ab", text: "Show Border\n  Succeed" },
+                { tag: "border on, rejected", act: "border", mode: "reject", cmd: "ab",
+                  text: "Show Border\n  Failed" },
+                { tag: "resolution", act: "reso", cmd: "a701", text: "Set Resolution\n\tSucceed" },
+                { tag: "auto switch", act: "play", cmd: "a8", text: "Auto Switch\n\tSucceed" },
+                { tag: "interval", act: "interval", cmd: "a90c", text: "Set Interval \n\tSucceed" }
+            ]
+        }
+
+        function test_commands(data) {
+            openPort()
+            rig.setSerialMode(data.mode || "ack")
+            win.gScenceFlag = 3
+            var expected = windowString()
+            if (data.act === "set") {
+                obj("previewBtn").clicked()
+            } else if (data.act === "border") {
+                obj("switchBorder").checked = true
+            } else if (data.act === "reso") {
+                obj("resolutionCom").currentIndex = 2
+                obj("resoBtn").clicked()
+            } else if (data.act === "play") {
+                obj("playBtn").clicked()
+            } else {
+                obj("playCheckBox").checked = true
+                obj("playTimeEdit").text = "12"
+                obj("playBtn").clicked()
+            }
+            compare(win.gSettingFlag, 1)
+            compare(obj("busy").running, true)
+            tryCompare(win, "gSettingFlag", 0, 1500)
+            compare(notice(), data.text)
+            var cmd = data.cmd === "scene"
+                    ? rig.sceneCommand(4, obj("displayRect").width, obj("displayRect").height, expected, 3)
+                    : data.cmd
+            compare(commands(), [cmd])
+            if (data.act === "set")
+                compare(win.g4chCoordScence3, expected)
+        }
+
+        function test_portClosed_data() {
+            return [
+                { tag: "set", act: "set", msg: "Please open the serial port." },
+                { tag: "resolution", act: "reso", msg: "Please open the serial port." },
+                { tag: "border", act: "border", msg: "Please open the serial port" },
+                { tag: "switching", act: "play", msg: "Please open the serial port." },
+                { tag: "batch set", act: "batch", msg: "Please open the serial port." },
+                { tag: "read", act: "read", msg: "Please open the serial port" }
+            ]
+        }
+
+        function test_portClosed(data) {
+            compare(obj("spBtn").text, "Open")
+            if (data.act === "set")
+                obj("previewBtn").clicked()
+            else if (data.act === "reso")
+                obj("resoBtn").clicked()
+            else if (data.act === "border")
+                obj("switchBorder").checked = true
+            else if (data.act === "play")
+                obj("playBtn").clicked()
+            else if (data.act === "batch")
+                obj("setAllDialog").start()
+            else
+                obj("readBackBtn").clicked()
+            var dialog = obj("tipsDialog")
+            compare(dialog.visible, true)
+            compare(dialog.title, "Hint")
+            compare(dialog.informativeText, data.msg)
+            compare(win.gSettingFlag, 0)
+            compare(obj("manyDevTimer").running, false)
+            compare(obj("playText").text, "Auto Switch")
+            wait(100)
+            compare(rig.serialFrames().length, 0)
+        }
+
+        // Batch set, the timer fired by the test and each reply awaited.
+        function test_batchSet_data() {
+            return [
+                { tag: "all acknowledged", modes: ["ack", "ack", "ack", "ack"],
+                  text: "Volume Set\n\tSucceed" },
+                { tag: "no answer", modes: ["silent", "silent", "silent", "silent"],
+                  text: "Batch Setting \n failed" },
+                { tag: "first missed", modes: ["silent", "ack", "ack", "ack"],
+                  text: "Batch Setting \n failed" }
+            ]
+        }
+
+        function test_batchSet(data) {
+            openPort()
+            var timer = obj("manyDevTimer")
+            obj("setAllDialog").start()
+            verify(timer.running)
+            for (var s = 1; s <= 4; ++s) {
+                rig.setSerialMode(data.modes[s - 1])
+                timer.triggered()
+                if (timer.running)
+                    timer.interval = 1000000
+                tryVerify(function () { return rig.serialFrames().length === s }, 1000)
+                if (s < 4)
+                    tryCompare(win, "gSetCnt", s, 1000)
+            }
+            tryCompare(timer, "running", false, 1000)
+            compare(timer.flag, 4)
+            compare(notice(), data.text)
+            var cmds = commands()
+            for (s = 1; s <= 4; ++s)
+                compare(cmds[s - 1], rig.sceneCommand(4, obj("displayRect").width, obj("displayRect").height,
+                                                      win["g4chCoordScence" + s], s))
+        }
+
+        // Output corners of four windows: the right half at the top, then
+        // three more; the device keeps them for 1280 x 720 (code 0).
+        property var corners: [0, 0, 640, 360,   640, 0, 1280, 360,
+                               0, 360, 640, 720, 640, 360, 1280, 720]
+
+        function test_readBack() {
+            for (var s = 1; s <= 4; ++s)
+                rig.setSerialReadBack(s, corners, s === 4 ? 3 : 0)
+            openPort()
+            var timer = obj("manyDevTimer")
+            obj("readBackBtn").clicked()
+            verify(timer.running)
+            for (s = 1; s <= 4; ++s) {
+                timer.triggered()
+                if (timer.running)
+                    timer.interval = 1000000
+                if (s < 4)
+                    tryCompare(win, "gReadTimes", s, 1000)
+                if (s === 1) {
+                    // Code 0 on the 674 x 404 preview: x 640 comes back at
+                    // floor(640 * 666 / 1280) + 4.
+                    compare(obj("resolutionCom").currentIndex, 3)
+                    var f = win.g4chCoordScence1.split(",")
+                    compare(f.length, 19)
+                    compare(f.slice(4, 8), ["337", "4", "333", "198"])
+                    compare(f.slice(16), ["0", "674", "404"])
+                    compare(obj("ch2Rect").x, 337)
+                    compare(obj("ch2Rect").visible, true)
+                }
+            }
+            tryCompare(timer, "running", false, 1000)
+            compare(win.gReadTimes, 0)
+            compare(notice(), "Read the device\n  Succeed")
+            compare(win.g4chCoordScence4.split(",")[16], "3")
+            compare(obj("resolutionCom").currentIndex, 0)
+            var cmds = commands()
+            compare(cmds, [rig.readBackCommand(1), rig.readBackCommand(2), rig.readBackCommand(3),
+                           rig.readBackCommand(4)])
+        }
+
+        function test_readBackFails_data() {
+            var nine = []
+            for (var i = 0; i < 9; ++i)
+                nine.push(0, 0, 100, 100)
+            return [
+                { tag: "nine windows while four are chosen", corners: nine, code: 0,
+                  text: "Read the device\n  Failed" },
+                { tag: "code outside 0 to 3", corners: corners, code: 7,
+                  text: "Read the device\n  Failed" },
+                { tag: "no reply", corners: null, text: "Read device\n  Failed" }
+            ]
+        }
+
+        function test_readBackFails(data) {
+            if (data.corners)
+                rig.setSerialReadBack(1, data.corners, data.code)
+            else
+                rig.setSerialMode("silent")
+            openPort()
+            var before = win.g4chCoordScence1
+            var timer = obj("manyDevTimer")
+            obj("readBackBtn").clicked()
+            timer.triggered()
+            timer.interval = 1000000
+            tryCompare(timer, "running", false, 1000)
+            compare(notice(), data.text)
+            compare(win.gReadTimes, 0)
+            compare(win.g4chCoordScence1, before)
+        }
+
+        function test_version_data() {
+            return [
+                { tag: "answered", open: true, reply: "<b>V2.07</b> build 5",
+                  line: "<b>V2.07</b> build 5" },
+                { tag: "port closed", open: false, reply: "", line: "Unable to read version number" }
+            ]
+        }
+
+        function test_version(data) {
+            rig.setSerialVersion(data.reply)
+            if (data.open)
+                openPort()
+            var help = obj("helpInfo")
+            help.visible = true
+            compare(obj("readVersionBtn").enabled, true)
+            obj("readVersionBtn").clicked()
+            // No busy indicator for a version request.
+            compare(win.gSettingFlag, 0)
+            tryCompare(help, "tipsVisible", true, 1500)
+            compare(help.tipsTxt, data.line)
+        }
+
+        function test_versionOnlyWhileIdle() {
+            openPort()
+            rig.setSerialVersion("V1")
+            obj("helpInfo").visible = true
+            rig.setSerialMode("silent")
+            obj("previewBtn").clicked()
+            compare(win.gSettingFlag, 1)
+            compare(obj("readVersionBtn").enabled, false)
+            obj("helpInfo").readVersion()
+            wait(100)
+            compare(commands().length, 1)
+            tryCompare(win, "gSettingFlag", 0, 1500)
+            compare(obj("readVersionBtn").enabled, true)
+        }
+    }
+}
