@@ -111,6 +111,16 @@ QStringList DeviceRig::frames(const QString &ip) const
     return list;
 }
 
+QStringList DeviceRig::configFrames(const QString &ip) const
+{
+    QStringList list;
+    if (RigDevice *dev = devices.value(ip)) {
+        for (const FakeDevice::Frame &f : dev->frames(FakeDevice::ConfigPort))
+            list << f.hex();
+    }
+    return list;
+}
+
 QVariantList DeviceRig::frameTimes(const QString &ip) const
 {
     QVariantList list;

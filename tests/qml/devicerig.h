@@ -28,6 +28,8 @@ public:
     Q_INVOKABLE void setMode(const QString &ip, const QString &mode);
     // Hex text of each command frame received, oldest first.
     Q_INVOKABLE QStringList frames(const QString &ip) const;
+    // Hex text of each datagram received at port 1500 (broadcasts included).
+    Q_INVOKABLE QStringList configFrames(const QString &ip) const;
     Q_INVOKABLE void clearFrames();
     // The layout a device hands back for scene 1..4: corners x1, y1, x2, y2
     // of each window in output pixels (16 or 36 numbers) and the code.

@@ -151,6 +151,12 @@ Item {
             compare(obj("busy").running, false)
             compare(obj("previewBtn").enabled, true)
 
+            // Only the first row's configuration call broadcasts, with its MAC.
+            var cfg = rig.configFrames("127.0.0.3")
+            verify(cfg.length >= 1)
+            for (var i = 0; i < cfg.length; ++i)
+                verify(cfg[i].indexOf(devices[data.rows[0]].mac) >= 0, cfg[i])
+
             // The device got the frame the protocol makes of that string.
             var d = obj("displayRect")
             var cmds = commands("127.0.0.3")
