@@ -67,7 +67,7 @@ private:
 DeviceRig::DeviceRig(QObject *parent)
     : QObject(parent)
 {
-    // A frame arrives in one piece or in a few quick ones; a short quiet
+    // A frame arrives whole or in a few quick reads; a short quiet
     // time ends it.
     serialQuiet.setSingleShot(true);
     serialQuiet.setInterval(30);
