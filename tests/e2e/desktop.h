@@ -1,0 +1,52 @@
+#ifndef DESKTOP_H
+#define DESKTOP_H
+
+#include <QImage>
+#include <QPoint>
+#include <QProcess>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A virtual X display (Xvfb, no window manager: top-level windows sit at
+// 0, 0) and the pointer and keyboard of a person in front of it (xdotool).
+// Everything it starts it ends again by PID.
+class Desktop
+{
+public:
+    Desktop();
+    ~Desktop();
+
+    // Starts Xvfb on a free display; false when it does not come up in time.
+    bool start(const QSize &screen = QSize(1280, 1024));
+    void stop();
+    QString display() const { return m_display; }
+
+    // Waits until a top-level window whose title contains title is mapped.
+    bool waitForWindow(const QString &title, int timeoutMs = 15000);
+
+    bool moveTo(const QPoint &p);
+    bool click(const QPoint &p, int button = 1);
+    bool doubleClick(const QPoint &p);
+    // Press at from, move there in steps, release at to.
+    bool drag(const QPoint &from, const QPoint &to, int steps = 10);
+    bool key(const QString &keysym);   // e.g. "Down", "Return", "ctrl+a"
+    bool type(const QString &text);
+
+    // The whole screen; saved as PNG too when path is given.
+    QImage grab(const QString &path = QString());
+
+    // Runs an X client against this display and waits for it (bounded).
+    bool run(const QString &program, const QStringList &args, int timeoutMs = 10000,
+             QByteArray *out = nullptr);
+
+private:
+    bool xdotool(const QStringList &args);
+
+    QProcess m_xvfb;
+    QTemporaryDir m_dir;
+    QString m_display;
+};
+
+#endif // DESKTOP_H
