@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "fakedevice.h"
+#include "scenememory.h"
 
 namespace {
 
@@ -33,19 +34,8 @@ void record(const QString &ip, quint16 port, const QByteArray &bytes)
     recordFile->flush();
 }
 
-quint16 word(const QByteArray &b, int at)
-{
-    return quint16(quint8(b[at]) << 8 | quint8(b[at + 1]));
-}
-
-void appendWord(QByteArray &b, quint16 v)
-{
-    b.append(char(v >> 8));
-    b.append(char(v & 0xFF));
-}
-
-// A device that keeps what it is told: the four scenes (both resolutions'
-// windows), the output resolution, its MAC address.
+// A device that keeps the scenes and the output resolution it is told,
+// and answers for its own MAC address.
 class LayoutDevice : public FakeDevice
 {
 public:
@@ -71,11 +61,11 @@ protected:
         const quint8 code = quint8(frame[1]);
         const QByteArray operands = frame.mid(2, frame.size() - 5);
         if (code == 0xa5 && copy == 1)
-            storeScene(operands);
+            memory.store(operands);
         if (code == 0xa7 && operands.size() == 1)
-            resolution = quint8(operands[0]);
+            memory.setResolution(quint8(operands[0]));
         if (code == 0xa6 && operands.size() == 1 && mode() != Silent)
-            return {readBack(quint8(operands[0]))};
+            return {memory.readBackFrame(quint8(operands[0]))};
         if (code == 0xff && mode() != Silent)
             return {version};
         return FakeDevice::commandReply(frame, copy);
@@ -100,55 +90,9 @@ protected:
     }
 
 private:
-    struct Window { quint16 x1, y1, x2, y2; };
-
-    void storeScene(const QByteArray &operands)
-    {
-        // Numbered windows of 9 bytes, then the scene byte.
-        const int items = (operands.size() - 1) / 9;
-        if (items != 8 && items != 18)
-            return;
-        const int n = items / 2;
-        QList<Window> small, large;
-        for (int k = 0; k < items; ++k) {
-            const int at = 9 * k + 1;
-            const Window w{word(operands, at), word(operands, at + 2), word(operands, at + 4),
-                           word(operands, at + 6)};
-            (k < n ? small : large) << w;
-        }
-        const int scene = quint8(operands[operands.size() - 1]);
-        scenes720[scene] = small;
-        scenes1080[scene] = large;
-        windowCount = n;
-    }
-
-    QByteArray readBack(int scene) const
-    {
-        const QList<Window> stored = (resolution == 0 ? scenes720 : scenes1080).value(scene);
-        QByteArray body;
-        body.append(char(0x11));
-        for (int k = 0; k < windowCount; ++k) {
-            const Window w = stored.value(k, Window{0, 0, 0, 0});
-            body.append(char(k + 1));
-            appendWord(body, w.x1);
-            appendWord(body, w.y1);
-            appendWord(body, w.x2);
-            appendWord(body, w.y2);
-        }
-        body.append(char(resolution));
-        body.append(char(0));
-        const quint16 crc = crc16(body);
-        QByteArray frame(1, char(0x55));
-        frame += body;
-        appendWord(frame, crc);
-        return frame;
-    }
-
     QByteArray mac;
     QByteArray version;
-    QMap<int, QList<Window>> scenes720, scenes1080;
-    int windowCount = 4;
-    int resolution = 3;
+    SceneMemory memory;
 };
 
 int signalPipe[2];

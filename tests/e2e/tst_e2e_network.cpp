@@ -1,0 +1,257 @@
+// The application as a person uses it, over the network: its own executable
+// on a virtual display, in a host namespace joined by a veth pair to a
+// device namespace with two fake devices, driven by pointer clicks at the
+// places the window's layout fixes. What the devices receive is checked
+// against the frames that the protocol functions predict for the layout on
+// the preview.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include "appprocess.h"
+#include "commandframe.h"
+#include "desktop.h"
+#include "devicecommands.h"
+#include "pixels.h"
+#include "windowconversion.h"
+#include "windowlayout.h"
+
+using namespace WindowLayout;
+
+namespace {
+
+const QString searchRequestHex = QStringLiteral("30313233343536373839").repeated(4);
+
+struct Received {
+    qint64 atMs;
+    QString ip;
+    int port;
+    QString hex;
+};
+
+} // namespace
+
+class TstE2eNetwork : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void searchAddsBothDevices();
+    void setSendsTheSceneToBothRows();
+    void readBringsTheSceneBack();
+
+private:
+    QList<Received> received(const QString &ip, int port, const QString &codePrefix = QString()) const;
+    bool waitForFrames(const QString &ip, int port, const QString &codePrefix, int count, int timeoutMs);
+    QImage shot(const QString &name);
+    QString deviceIp(int i) const;
+
+    Desktop desk;
+    AppProcess app;
+    QProcess devices;
+    QTemporaryDir work;
+    QString recordFile;
+    QString hostIp;
+};
+
+QString TstE2eNetwork::deviceIp(int i) const
+{
+    const quint32 first = QHostAddress(qEnvironmentVariable("QUOR_DEV_FIRST_IP")).toIPv4Address();
+    return QHostAddress(first + quint32(i)).toString();
+}
+
+void TstE2eNetwork::initTestCase()
+{
+    if (qEnvironmentVariableIsEmpty("QUOR_DEVNS"))
+        QFAIL("run through netns-pair: no device namespace");
+    hostIp = qEnvironmentVariable("QUOR_HOST_IP");
+    QVERIFY(work.isValid());
+    QDir().mkpath(QStringLiteral(SHOT_DIR));
+
+    recordFile = work.filePath(QStringLiteral("devices.rec"));
+    devices.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    devices.start(QStringLiteral("ip"),
+                  {QStringLiteral("netns"), QStringLiteral("exec"), qEnvironmentVariable("QUOR_DEVNS"),
+                   QStringLiteral(FAKEDEVICE_PROGRAM), QStringLiteral("--first"), deviceIp(0),
+                   QStringLiteral("--count"), QStringLiteral("2"), QStringLiteral("--record"), recordFile});
+    QVERIFY(devices.waitForStarted(5000));
+    QVERIFY2(devices.waitForReadyRead(5000) && devices.readLine().trimmed() == "ready",
+             "the fake devices did not come up");
+
+    QVERIFY2(desk.start(), "no virtual display");
+    QDir appWork(work.path());
+    appWork.mkdir(QStringLiteral("app"));
+    app.setDisplay(desk.display());
+    app.setWorkingDirectory(work.filePath(QStringLiteral("app")));
+    QVERIFY(app.start(QStringLiteral(APP_EXECUTABLE)));
+    QVERIFY2(desk.waitForWindow(QStringLiteral("Quorbalent Control Software(V0109)")), "no window");
+    // The interface has been created once the start-up writes "init".
+    QVERIFY2(app.waitForLine(QRegularExpression(QStringLiteral(": init$")), 15000), qPrintable(app.allText()));
+}
+
+void TstE2eNetwork::cleanupTestCase()
+{
+    // For a person to look at; not compared.
+    shot(QStringLiteral("network-end"));
+    app.stop();
+    if (devices.state() != QProcess::NotRunning) {
+        devices.terminate();
+        if (!devices.waitForFinished(3000)) {
+            devices.kill();
+            devices.waitForFinished(3000);
+        }
+    }
+    desk.stop();
+}
+
+QImage TstE2eNetwork::shot(const QString &name)
+{
+    return desk.grab(QStringLiteral(SHOT_DIR "/%1.png").arg(name));
+}
+
+QList<Received> TstE2eNetwork::received(const QString &ip, int port, const QString &codePrefix) const
+{
+    QList<Received> got;
+    QFile f(recordFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return got;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        const QList<QByteArray> p = line.split(' ');
+        if (p.size() != 4)
+            continue;
+        Received r{p[0].toLongLong(), QString::fromLatin1(p[1]), p[2].toInt(), QString::fromLatin1(p[3])};
+        if (r.ip == ip && r.port == port && r.hex.startsWith(codePrefix))
+            got << r;
+    }
+    return got;
+}
+
+bool TstE2eNetwork::waitForFrames(const QString &ip, int port, const QString &codePrefix, int count,
+                                  int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+        if (received(ip, port, codePrefix).size() >= count)
+            return true;
+        QTest::qWait(50);
+    }
+    return false;
+}
+
+void TstE2eNetwork::searchAddsBothDevices()
+{
+    // The only adapter in the host namespace is the veth end: choose it.
+    QVERIFY(desk.click(networkTab()));
+    QVERIFY(desk.click(adapterCombo()));
+    QTest::qWait(300);
+    shot(QStringLiteral("network-adapters"));
+    QVERIFY(desk.click(adapterCombo()));   // the current entry lies over the box
+    QTest::qWait(300);
+
+    QVERIFY(desk.click(searchButton()));
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY2(waitForFrames(deviceIp(i), 1500, searchRequestHex, 1, 3000),
+                 qPrintable(QStringLiteral("device %1 saw no search request").arg(deviceIp(i))));
+        for (const Received &r : received(deviceIp(i), 1500, QStringLiteral("3031")))
+            QCOMPARE(r.hex, searchRequestHex);
+    }
+    // The search lasts 840 ms; the rows are there once it has ended.
+    QTest::qWait(1500);
+    const QImage img = shot(QStringLiteral("network-search"));
+    QVERIFY(!img.isNull());
+    for (int row = 0; row < 2; ++row) {
+        QVERIFY2(Pixels::contains(img, rowStateCell(row), Pixels::standbyLamp),
+                 qPrintable(QStringLiteral("row %1 shows no \"Standby\" lamp").arg(row)));
+    }
+}
+
+void TstE2eNetwork::setSendsTheSceneToBothRows()
+{
+    // The 2 x 2 preset on the 674 x 404 preview, scene 1.
+    QVERIFY(desk.click(presetButton(4)));
+    QVERIFY(desk.click(rowCheck(0)));
+    QVERIFY(desk.click(rowCheck(1)));
+    QVERIFY(desk.click(sceneButton(1)));
+    QVERIFY(desk.click(setButton()));
+
+    const QString coord = QStringLiteral("4,4,333,198,337,4,333,198,4,202,333,198,337,202,333,198,3,674,404");
+    const QString command = storeScenceCommand4ch(coordsToHex4ch(674, 404, coord, 0), 1);
+    // One frame per row, in table order: the network side's first two numbers.
+    QStringList expected{commandFrame(command, 1), commandFrame(command, 2)};
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY2(waitForFrames(deviceIp(i), 8234, QStringLiteral("55a5"), 1, 3000),
+                 qPrintable(QStringLiteral("device %1 got no scene").arg(deviceIp(i))));
+        const QList<Received> frames = received(deviceIp(i), 8234, QStringLiteral("55a5"));
+        // A device acknowledges the first send, so no copy follows.
+        QCOMPARE(frames.size(), 1);
+        QVERIFY2(expected.removeOne(frames.first().hex), qPrintable(frames.first().hex));
+    }
+    // The first row's preparation told the devices their configuration.
+    const QList<Received> config = received(deviceIp(0), 1500);
+    bool sawConfig = false;
+    for (const Received &r : config)
+        sawConfig = sawConfig || (r.hex.size() == 80 && r.hex != searchRequestHex);
+    QVERIFY(sawConfig);
+
+    QTest::qWait(500);
+    const QImage img = shot(QStringLiteral("network-set"));
+    for (int row = 0; row < 2; ++row) {
+        QVERIFY2(Pixels::contains(img, rowStateCell(row), Pixels::succeedLamp),
+                 qPrintable(QStringLiteral("row %1 does not show \"Succeed\"").arg(row)));
+    }
+}
+
+void TstE2eNetwork::readBringsTheSceneBack()
+{
+    // Another layout on the preview, so the read-back must replace it.
+    QVERIFY(desk.click(presetButton(0)));
+    QVERIFY(desk.click(rowCheck(1)));   // only the first row stays selected
+    QTest::qWait(200);
+    const QImage before = shot(QStringLiteral("network-before-read"));
+    QVERIFY(Pixels::isChannel(before, layoutArea().center() + QPoint(166, -99), 1));
+
+    QVERIFY(desk.click(readButton()));
+    // Four scenes, 1500 ms apart; the row's device answers each.
+    const QStringList devs{deviceIp(0), deviceIp(1)};
+    QString readDevice;
+    QElapsedTimer t;
+    t.start();
+    while (readDevice.isEmpty() && t.elapsed() < 3000) {
+        for (const QString &ip : devs) {
+            if (!received(ip, 8234, QStringLiteral("55a6")).isEmpty())
+                readDevice = ip;
+        }
+        QTest::qWait(50);
+    }
+    QVERIFY2(!readDevice.isEmpty(), "no read-back request");
+    QVERIFY(waitForFrames(readDevice, 8234, QStringLiteral("55a6"), 4, 8000));
+    const QList<Received> reads = received(readDevice, 8234, QStringLiteral("55a6"));
+    QCOMPARE(reads.size(), 4);
+    for (int scene = 1; scene <= 4; ++scene)
+        QCOMPARE(reads.at(scene - 1).hex, commandFrame(readBackCommand(scene), 2 + scene));
+    for (const QString &ip : devs) {
+        if (ip != readDevice)
+            QVERIFY(received(ip, 8234, QStringLiteral("55a6")).isEmpty());
+    }
+
+    QTest::qWait(800);
+    QVERIFY(desk.click(sceneButton(1)));
+    QTest::qWait(300);
+    const QImage after = shot(QStringLiteral("network-read"));
+    // The 2 x 2 split is back: channel n in quadrant n.
+    const QPoint c = layoutArea().center();
+    QVERIFY(Pixels::isChannel(after, c + QPoint(-166, -99), 1));
+    QVERIFY(Pixels::isChannel(after, c + QPoint(166, -99), 2));
+    QVERIFY(Pixels::isChannel(after, c + QPoint(-166, 99), 3));
+    QVERIFY(Pixels::isChannel(after, c + QPoint(166, 99), 4));
+    QVERIFY(Pixels::contains(after, rowStateCell(0), Pixels::succeedLamp));
+}
+
+QTEST_GUILESS_MAIN(TstE2eNetwork)
+#include "tst_e2e_network.moc"
