@@ -48,16 +48,21 @@ bool storeDevices(const QString &folder, quint32 first, int count)
     return ok;
 }
 
-int countScenes(const QString &recordFile)
+// Devices that got the scene, and scene frames received in all (each device
+// acknowledges at once, so a second copy means the first reply was missed).
+int countScenes(const QString &recordFile, int *frames)
 {
     QFile f(recordFile);
     if (!f.open(QIODevice::ReadOnly))
         return -1;
     QSet<QByteArray> devices;
+    *frames = 0;
     for (const QByteArray &line : f.readAll().split('\n')) {
         const QList<QByteArray> p = line.split(' ');
-        if (p.size() == 4 && p[2] == "8234" && p[3].startsWith("55a5"))
+        if (p.size() == 4 && p[2] == "8234" && p[3].startsWith("55a5")) {
             devices.insert(p[1]);
+            ++*frames;
+        }
     }
     return devices.size();
 }
@@ -123,7 +128,13 @@ int main(int argc, char *argv[])
     devices.terminate();
     devices.waitForFinished(5000);
 
-    const int reached = countScenes(record);
+    int sceneFrames = 0;
+    const int reached = countScenes(record, &sceneFrames);
+    int missed = 0;
+    for (const AppProcess::Line &l : app.lines()) {
+        if (l.text.startsWith(QStringLiteral("miss row:")))
+            ++missed;
+    }
     if (!completed)
         return fail(QStringLiteral("the command did not complete; %1 devices got the scene").arg(reached));
 
@@ -135,22 +146,26 @@ int main(int argc, char *argv[])
             && frame.match(l.category + QStringLiteral(": ") + l.text).hasMatch())
             frameTimes << l.atMs;
     }
-    qint64 longest = 0;
+    qint64 longest = 0, longestEnd = 0;
     int over50 = 0;
     qint64 previous = pressedBefore;
-    for (qint64 t : frameTimes) {
-        longest = qMax(longest, t - previous);
+    frameTimes << done.atMs;
+    for (qint64 t : qAsConst(frameTimes)) {
+        if (t - previous > longest) {
+            longest = t - previous;
+            longestEnd = t;
+        }
         if (t - previous > 50)
             ++over50;
         previous = t;
     }
-    longest = qMax(longest, done.atMs - previous);
+    frameTimes.removeLast();
 
-    out << QStringLiteral("Set to %1 devices: %2 devices got the scene, every row marked %3 ms after the press (target within 2000 ms)")
-               .arg(count).arg(reached).arg(done.atMs - pressedBefore)
+    out << QStringLiteral("Set to %1 devices: %2 devices got the scene (%3 frames), %4 rows missed, every row marked %5 ms after the press (target within 2000 ms)")
+               .arg(count).arg(reached).arg(sceneFrames).arg(missed).arg(done.atMs - pressedBefore)
         << Qt::endl;
-    out << QStringLiteral("Set to %1 devices: %2 frames meanwhile, longest pause between frames %3 ms, %4 pauses over 50 ms (target none)")
-               .arg(count).arg(frameTimes.size()).arg(longest).arg(over50)
+    out << QStringLiteral("Set to %1 devices: %2 frames meanwhile, longest pause between frames %3 ms (ending %4 ms after the press), %5 pauses over 50 ms (target none)")
+               .arg(count).arg(frameTimes.size()).arg(longest).arg(longestEnd - pressedBefore).arg(over50)
         << Qt::endl;
     return reached == count ? 0 : 1;
 }

@@ -151,7 +151,7 @@ void TstE2eNetwork::searchAddsBothDevices()
     QVERIFY(desk.click(adapterCombo()));
     QTest::qWait(300);
     shot(QStringLiteral("network-adapters"));
-    QVERIFY(desk.click(adapterCombo()));   // the current entry lies over the box
+    QVERIFY(desk.click(adapterEntry(0)));
     QTest::qWait(300);
 
     QVERIFY(desk.click(searchButton()));
@@ -166,18 +166,19 @@ void TstE2eNetwork::searchAddsBothDevices()
     const QImage img = shot(QStringLiteral("network-search"));
     QVERIFY(!img.isNull());
     for (int row = 0; row < 2; ++row) {
-        QVERIFY2(Pixels::contains(img, rowStateCell(row), Pixels::standbyLamp),
+        QVERIFY2(Pixels::contains(img, rowState(row), Pixels::standbyLamp),
                  qPrintable(QStringLiteral("row %1 shows no \"Standby\" lamp").arg(row)));
     }
 }
 
 void TstE2eNetwork::setSendsTheSceneToBothRows()
 {
-    // The 2 x 2 preset on the 674 x 404 preview, scene 1.
+    // Scene 1 (choosing it shows its layout so far), then the 2 x 2 preset
+    // on the 674 x 404 preview.
+    QVERIFY(desk.click(sceneButton(1)));
     QVERIFY(desk.click(presetButton(4)));
     QVERIFY(desk.click(rowCheck(0)));
     QVERIFY(desk.click(rowCheck(1)));
-    QVERIFY(desk.click(sceneButton(1)));
     QVERIFY(desk.click(setButton()));
 
     const QString coord = QStringLiteral("4,4,333,198,337,4,333,198,4,202,333,198,337,202,333,198,3,674,404");
@@ -202,7 +203,7 @@ void TstE2eNetwork::setSendsTheSceneToBothRows()
     QTest::qWait(500);
     const QImage img = shot(QStringLiteral("network-set"));
     for (int row = 0; row < 2; ++row) {
-        QVERIFY2(Pixels::contains(img, rowStateCell(row), Pixels::succeedLamp),
+        QVERIFY2(Pixels::contains(img, rowState(row), Pixels::succeedLamp),
                  qPrintable(QStringLiteral("row %1 does not show \"Succeed\"").arg(row)));
     }
 }
@@ -250,7 +251,7 @@ void TstE2eNetwork::readBringsTheSceneBack()
     QVERIFY(Pixels::isChannel(after, c + QPoint(166, -99), 2));
     QVERIFY(Pixels::isChannel(after, c + QPoint(-166, 99), 3));
     QVERIFY(Pixels::isChannel(after, c + QPoint(166, 99), 4));
-    QVERIFY(Pixels::contains(after, rowStateCell(0), Pixels::succeedLamp));
+    QVERIFY(Pixels::contains(after, rowState(0), Pixels::succeedLamp));
 }
 
 QTEST_GUILESS_MAIN(TstE2eNetwork)

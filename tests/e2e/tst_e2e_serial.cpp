@@ -189,8 +189,9 @@ void TstE2eSerial::openPort()
 
 void TstE2eSerial::setSendsTheScene()
 {
-    QVERIFY(desk.click(presetButton(4)));
+    // Scene 1 (choosing it shows its layout so far), then the 2 x 2 preset.
     QVERIFY(desk.click(sceneButton(1)));
+    QVERIFY(desk.click(presetButton(4)));
     QVERIFY(desk.click(setButton()));
 
     const QString coord = QStringLiteral("4,4,333,198,337,4,333,198,4,202,333,198,337,202,333,198,3,674,404");

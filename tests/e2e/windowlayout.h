@@ -27,6 +27,8 @@ inline QPoint inGroup(int gx, int gy, int x, int y)
 inline QPoint networkTab() { return inGroup(8, 52, 36, 12); }
 inline QPoint rs232Tab() { return inGroup(8, 52, 103, 12); }
 inline QPoint adapterCombo() { return inGroup(8, 52, 112, tabBarHeight + 12); }
+// An open combo box lists its entries from just below the box.
+inline QPoint adapterEntry(int k) { return adapterCombo() + QPoint(0, 23 + 22 * k); }
 inline QPoint portCombo() { return inGroup(8, 52, 102, tabBarHeight + 12); }
 inline QPoint portButton() { return inGroup(8, 52, 205 + 8 + 38, tabBarHeight + 12); }
 
@@ -42,10 +44,11 @@ inline QPoint rowCheck(int row)
 {
     return tableOrigin() + QPoint(6, tableHeaderHeight + tableRowHeight * row + tableRowHeight / 2);
 }
-inline QRect rowStateCell(int row)
+// The status text and its lamp, which a longer text pushes past the column.
+inline QRect rowState(int row)
 {
     return QRect(tableOrigin() + QPoint(12 + 75 + 115, tableHeaderHeight + tableRowHeight * row),
-                 QSize(60, tableRowHeight));
+                 QSize(295 - (12 + 75 + 115), tableRowHeight));
 }
 
 // "Common Mode" at 8, 265: preset buttons 42 x 42 from 4 across, five a row,
