@@ -27,7 +27,12 @@ struct Run {
     qint64 residentKiB = -1;
 };
 
-Run startOnce(const Desktop &desk, const QString &program, bool keepForMemory,
+const QString appTitle = QStringLiteral("Quorbalent Control Software(V0109)");
+const QString bareTitle = QStringLiteral("Bare Qt Quick window");
+
+// Start-up to the first frame; or, for the memory, the resident set once the
+// window is shown and start-up has settled.
+Run startOnce(Desktop &desk, const QString &program, bool keepForMemory,
               const QString &backend = QString())
 {
     Run r;
@@ -40,13 +45,16 @@ Run startOnce(const Desktop &desk, const QString &program, bool keepForMemory,
     app.logFrames();
     if (!app.start(program))
         return r;
-    AppProcess::Line line;
-    if (app.waitForLine(firstFrame, 20000, &line))
-        r.firstFrameMs = line.atMs - app.startedAtMs();
-    if (keepForMemory && r.firstFrameMs >= 0) {
-        // After start-up has settled: the first list refreshes have run.
-        QThread::msleep(3000);
-        r.residentKiB = app.residentKiB();
+    if (keepForMemory) {
+        if (desk.waitForWindow(program == QStringLiteral(APP_EXECUTABLE) ? appTitle : bareTitle)) {
+            // The first list refreshes have run by then.
+            QThread::msleep(3000);
+            r.residentKiB = app.residentKiB();
+        }
+    } else {
+        AppProcess::Line line;
+        if (app.waitForLine(firstFrame, 20000, &line))
+            r.firstFrameMs = line.atMs - app.startedAtMs();
     }
     app.stop();
     return r;
@@ -119,6 +127,10 @@ int main(int argc, char *argv[])
     const QString sw = QStringLiteral("software");
     const Run swApp = startOnce(desk, appExe, true, sw);
     const Run swBare = startOnce(desk, bareExe, true, sw);
+    if (swApp.residentKiB < 0 || swBare.residentKiB < 0) {
+        out << "FAIL: resident memory with the software renderer not measured" << Qt::endl;
+        return 1;
+    }
     out << QStringLiteral("resident memory after start-up, software renderer: application %1 MiB, bare window %2 MiB")
                .arg(swApp.residentKiB / 1024.0, 0, 'f', 1)
                .arg(swBare.residentKiB / 1024.0, 0, 'f', 1)
@@ -132,15 +144,17 @@ int main(int argc, char *argv[])
     AppProcess app;
     app.setDisplay(desk.display());
     app.setWorkingDirectory(work.path());
-    if (!app.start(appExe) || !desk.waitForWindow(QStringLiteral("Quorbalent Control Software"))) {
+    if (!app.start(appExe) || !desk.waitForWindow(appTitle)) {
         out << "FAIL: the application did not show its window" << Qt::endl;
         return 1;
     }
     QThread::msleep(3000);
     const qint64 cpu0 = app.cpuMs();
+    const QMap<QString, qint64> threads0 = app.threadCpuMs();
     const qint64 t0 = AppProcess::nowMs();
     QThread::msleep(idleSeconds * 1000);
     const qint64 cpu1 = app.cpuMs();
+    const QMap<QString, qint64> threads1 = app.threadCpuMs();
     const qint64 t1 = AppProcess::nowMs();
     const bool alive = app.isRunning();
     app.stop();
@@ -152,6 +166,14 @@ int main(int argc, char *argv[])
                .arg((t1 - t0) / 1000.0, 0, 'f', 1)
                .arg(cpu1 - cpu0)
                .arg(100.0 * (cpu1 - cpu0) / qMax<qint64>(1, t1 - t0), 0, 'f', 3)
+        << Qt::endl;
+    QStringList busy;
+    for (auto it = threads1.cbegin(); it != threads1.cend(); ++it) {
+        const qint64 used = it.value() - threads0.value(it.key(), 0);
+        if (used > 0)
+            busy << QStringLiteral("%1 %2 ms").arg(it.key()).arg(used);
+    }
+    out << "idle CPU by thread: " << (busy.isEmpty() ? QStringLiteral("none") : busy.join(QStringLiteral(", ")))
         << Qt::endl;
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "appprocess.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
@@ -156,9 +157,12 @@ qint64 AppProcess::residentKiB() const
     return -1;
 }
 
-qint64 AppProcess::cpuMs() const
+namespace {
+
+// User plus system time of a /proc stat file, in ms; -1 when unreadable.
+qint64 statCpuMs(const QString &path)
 {
-    QFile f(QStringLiteral("/proc/%1/stat").arg(m_proc.processId()));
+    QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return -1;
     const QByteArray stat = f.readAll();
@@ -168,4 +172,26 @@ qint64 AppProcess::cpuMs() const
         return -1;
     const qint64 ticks = fields.at(11).toLongLong() + fields.at(12).toLongLong(); // utime, stime
     return ticks * 1000 / sysconf(_SC_CLK_TCK);
+}
+
+} // namespace
+
+qint64 AppProcess::cpuMs() const
+{
+    return statCpuMs(QStringLiteral("/proc/%1/stat").arg(m_proc.processId()));
+}
+
+QMap<QString, qint64> AppProcess::threadCpuMs() const
+{
+    QMap<QString, qint64> result;
+    const QString base = QStringLiteral("/proc/%1/task").arg(m_proc.processId());
+    for (const QString &tid : QDir(base).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(base + QLatin1Char('/') + tid + QStringLiteral("/comm"));
+        const QString name = comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll().trimmed())
+                                                            : QString();
+        const qint64 ms = statCpuMs(base + QLatin1Char('/') + tid + QStringLiteral("/stat"));
+        if (ms >= 0)
+            result.insert(name + QLatin1Char('/') + tid, ms);
+    }
+    return result;
 }

@@ -2,6 +2,7 @@
 #define APPPROCESS_H
 
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -54,6 +55,8 @@ public:
     // From /proc: resident set in KiB and CPU time (user + system) in ms.
     qint64 residentKiB() const;
     qint64 cpuMs() const;
+    // CPU time in ms of each thread, keyed "name/tid".
+    QMap<QString, qint64> threadCpuMs() const;
 
     static qint64 nowMs();
 
