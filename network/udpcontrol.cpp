@@ -13,6 +13,7 @@
 #include "version.h"
 #include "windowconversion.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QHostAddress>
 #include <QThread>
@@ -499,6 +500,9 @@ void UdpControl::withdrawWorker(UdpWorker *worker)
     detachSlots(worker);
     for (QObject *task : taskObjects())
         QObject::disconnect(task, nullptr, worker, nullptr);
+    // Sends queued to it before the cut would still go out: its socket binds
+    // itself anew when it is written to after a failure.
+    QCoreApplication::removePostedEvents(worker, QEvent::MetaCall);
     worker->deleteLater();
 }
 
