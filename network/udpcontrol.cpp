@@ -28,13 +28,6 @@ bool isDeviceAddress(const QString &devIp)
             && address.protocol() == QAbstractSocket::IPv4Protocol;
 }
 
-// What storeScenceCommand4ch/9ch give for a window list of the wrong length:
-// the code and the scene byte alone.
-bool isStoreScenceWithoutWindows(const QString &cmd)
-{
-    return cmd.size() <= 4;
-}
-
 } // namespace
 
 template <class Task>
@@ -447,7 +440,7 @@ void UdpControl::saveE2prom9ch(int row, QString devIp, QString chx_xy, int scenc
 {
     const QString cmd = storeScenceCommand9ch(chx_xy, scenceFlag);
     // A scene without its windows would be stored empty on the device.
-    if (isStoreScenceWithoutWindows(cmd)) {
+    if (!storeScenceHasWindows(cmd)) {
         reportMiss(row);
         return;
     }
@@ -457,7 +450,7 @@ void UdpControl::saveE2prom9ch(int row, QString devIp, QString chx_xy, int scenc
 void UdpControl::saveE2prom(int row, QString devIp, QString chx_xy, int scenceFlag)
 {
     const QString cmd = storeScenceCommand4ch(chx_xy, scenceFlag);
-    if (isStoreScenceWithoutWindows(cmd)) {
+    if (!storeScenceHasWindows(cmd)) {
         reportMiss(row);
         return;
     }
