@@ -55,6 +55,17 @@ void UdpControl::finishPair(QThread *&thread, Task *&task)
     renewPair(thread, task);
 }
 
+template <class Task>
+bool UdpControl::completeSingle(bool &running, QThread *&thread, Task *&task)
+{
+    // A result that comes when the operation is not running is none of its own.
+    if (!running)
+        return false;
+    finishPair(thread, task);
+    running = false;
+    return true;
+}
+
 UdpControl::UdpControl(QObject *parent)
     : QObject(parent),
       curHostIp(QStringLiteral("")),
@@ -148,20 +159,14 @@ void UdpControl::setDevice(QString devMac, QString devIp)
 
 void UdpControl::setDeviceFinish()
 {
-    if (!setDeviceRunning)
-        return;
-    finishPair(setDeviceThread, setDeviceTask);
-    setDeviceRunning = false;
-    emit setDeviceFinishSig();
+    if (completeSingle(setDeviceRunning, setDeviceThread, setDeviceTask))
+        emit setDeviceFinishSig();
 }
 
 void UdpControl::getDeviceAckSlot()
 {
-    if (!setDeviceRunning)
-        return;
-    finishPair(setDeviceThread, setDeviceTask);
-    setDeviceRunning = false;
-    emit getDeviceAckSig();
+    if (completeSingle(setDeviceRunning, setDeviceThread, setDeviceTask))
+        emit getDeviceAckSig();
 }
 
 void UdpControl::searchDevice()
@@ -192,11 +197,8 @@ void UdpControl::foundDevice(QString msg)
 
 void UdpControl::searchFinish()
 {
-    if (!searchRunning)
-        return;
-    finishPair(searchThread, searchTask);
-    searchRunning = false;
-    emit searchFinishSig();
+    if (completeSingle(searchRunning, searchThread, searchTask))
+        emit searchFinishSig();
 }
 
 void UdpControl::readVersion(QString devIp)
@@ -524,18 +526,12 @@ void UdpControl::pingIp(QString hostIp, QString devIp)
 
 void UdpControl::hadUsedIp()
 {
-    if (!pingRunning)
-        return;
-    finishPair(pingThread, pingTask);
-    pingRunning = false;
-    emit hadUsedIpSig();
+    if (completeSingle(pingRunning, pingThread, pingTask))
+        emit hadUsedIpSig();
 }
 
 void UdpControl::notUseIp()
 {
-    if (!pingRunning)
-        return;
-    finishPair(pingThread, pingTask);
-    pingRunning = false;
-    emit notUseIpSig();
+    if (completeSingle(pingRunning, pingThread, pingTask))
+        emit notUseIpSig();
 }
