@@ -13,6 +13,7 @@
 #include "version.h"
 #include "windowconversion.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QHostAddress>
 #include <QThread>
@@ -25,13 +26,6 @@ bool isDeviceAddress(const QString &devIp)
     QHostAddress address;
     return devIp.split(QLatin1Char('.')).size() == 4 && address.setAddress(devIp)
             && address.protocol() == QAbstractSocket::IPv4Protocol;
-}
-
-// What storeScenceCommand4ch/9ch give for a window list of the wrong length:
-// the code and the scene byte alone.
-bool isStoreScenceWithoutWindows(const QString &cmd)
-{
-    return cmd.size() <= 4;
 }
 
 } // namespace
@@ -59,6 +53,17 @@ void UdpControl::finishPair(QThread *&thread, Task *&task)
     // handler that did so has returned.
     thread->wait();
     renewPair(thread, task);
+}
+
+template <class Task>
+bool UdpControl::completeSingle(bool &running, QThread *&thread, Task *&task)
+{
+    // A result that comes when the operation is not running is none of its own.
+    if (!running)
+        return false;
+    finishPair(thread, task);
+    running = false;
+    return true;
 }
 
 UdpControl::UdpControl(QObject *parent)
@@ -154,20 +159,14 @@ void UdpControl::setDevice(QString devMac, QString devIp)
 
 void UdpControl::setDeviceFinish()
 {
-    if (!setDeviceRunning)
-        return;
-    finishPair(setDeviceThread, setDeviceTask);
-    setDeviceRunning = false;
-    emit setDeviceFinishSig();
+    if (completeSingle(setDeviceRunning, setDeviceThread, setDeviceTask))
+        emit setDeviceFinishSig();
 }
 
 void UdpControl::getDeviceAckSlot()
 {
-    if (!setDeviceRunning)
-        return;
-    finishPair(setDeviceThread, setDeviceTask);
-    setDeviceRunning = false;
-    emit getDeviceAckSig();
+    if (completeSingle(setDeviceRunning, setDeviceThread, setDeviceTask))
+        emit getDeviceAckSig();
 }
 
 void UdpControl::searchDevice()
@@ -198,11 +197,8 @@ void UdpControl::foundDevice(QString msg)
 
 void UdpControl::searchFinish()
 {
-    if (!searchRunning)
-        return;
-    finishPair(searchThread, searchTask);
-    searchRunning = false;
-    emit searchFinishSig();
+    if (completeSingle(searchRunning, searchThread, searchTask))
+        emit searchFinishSig();
 }
 
 void UdpControl::readVersion(QString devIp)
@@ -446,7 +442,7 @@ void UdpControl::saveE2prom9ch(int row, QString devIp, QString chx_xy, int scenc
 {
     const QString cmd = storeScenceCommand9ch(chx_xy, scenceFlag);
     // A scene without its windows would be stored empty on the device.
-    if (isStoreScenceWithoutWindows(cmd)) {
+    if (!storeScenceHasWindows(cmd)) {
         reportMiss(row);
         return;
     }
@@ -456,7 +452,7 @@ void UdpControl::saveE2prom9ch(int row, QString devIp, QString chx_xy, int scenc
 void UdpControl::saveE2prom(int row, QString devIp, QString chx_xy, int scenceFlag)
 {
     const QString cmd = storeScenceCommand4ch(chx_xy, scenceFlag);
-    if (isStoreScenceWithoutWindows(cmd)) {
+    if (!storeScenceHasWindows(cmd)) {
         reportMiss(row);
         return;
     }
@@ -499,6 +495,9 @@ void UdpControl::withdrawWorker(UdpWorker *worker)
     detachSlots(worker);
     for (QObject *task : taskObjects())
         QObject::disconnect(task, nullptr, worker, nullptr);
+    // Sends queued to it before the cut would still go out: its socket binds
+    // itself anew when it is written to after a failure.
+    QCoreApplication::removePostedEvents(worker, QEvent::MetaCall);
     worker->deleteLater();
 }
 
@@ -527,18 +526,12 @@ void UdpControl::pingIp(QString hostIp, QString devIp)
 
 void UdpControl::hadUsedIp()
 {
-    if (!pingRunning)
-        return;
-    finishPair(pingThread, pingTask);
-    pingRunning = false;
-    emit hadUsedIpSig();
+    if (completeSingle(pingRunning, pingThread, pingTask))
+        emit hadUsedIpSig();
 }
 
 void UdpControl::notUseIp()
 {
-    if (!pingRunning)
-        return;
-    finishPair(pingThread, pingTask);
-    pingRunning = false;
-    emit notUseIpSig();
+    if (completeSingle(pingRunning, pingThread, pingTask))
+        emit notUseIpSig();
 }

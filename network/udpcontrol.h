@@ -85,6 +85,9 @@ private:
     template <class Task> static void renewPair(QThread *&thread, Task *&task);
     template <class Task> static void startPair(QThread *thread, Task *task);
     template <class Task> static void finishPair(QThread *&thread, Task *&task);
+    // Completion of a search, configuration or address test: false, and
+    // nothing done, when that operation is not running.
+    template <class Task> static bool completeSingle(bool &running, QThread *&thread, Task *&task);
 
     void finishSlot(int i, bool accepted);
     void routeCommandReply(QByteArray datagram, QString senderIp);

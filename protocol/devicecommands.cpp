@@ -63,6 +63,12 @@ QString storeScenceCommand9ch(const QString &chx_xy, int scenceFlag)
     return storeScenceCommand(18, chx_xy, scenceFlag);
 }
 
+bool storeScenceHasWindows(const QString &cmd)
+{
+    // "a5", then 8 (18) numbered windows of 18 digits, then the scene byte.
+    return cmd.size() == 2 + 8 * 18 + 2 || cmd.size() == 2 + 18 * 18 + 2;
+}
+
 QString readBackCommand(int scenceFlag)
 {
     // The operand is the scene number in decimal, two digits.

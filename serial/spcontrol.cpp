@@ -11,11 +11,6 @@
 
 namespace {
 constexpr int ReplyWaitMs = 400;
-// Digits of a store-scene text with all its windows: "a5", 8 (18) numbered
-// windows of 18 digits, the scene byte. Anything shorter means the window
-// list was refused.
-constexpr int StoreScenceDigits4ch = 2 + 8 * 18 + 2;
-constexpr int StoreScenceDigits9ch = 2 + 18 * 18 + 2;
 }
 
 SpControl::SpControl(QObject *parent)
@@ -278,20 +273,20 @@ void SpControl::anyFourSplit9ch(int scenceFlag, double disp_w, double disp_h, QS
 
 void SpControl::saveE2prom(QString chx_xy, int scenceFlag)
 {
-    sendStoreScence(storeScenceCommand4ch(chx_xy, scenceFlag), StoreScenceDigits4ch);
+    sendStoreScence(storeScenceCommand4ch(chx_xy, scenceFlag));
 }
 
 void SpControl::saveE2prom9ch(QString chx_xy, int scenceFlag)
 {
-    sendStoreScence(storeScenceCommand9ch(chx_xy, scenceFlag), StoreScenceDigits9ch);
+    sendStoreScence(storeScenceCommand9ch(chx_xy, scenceFlag));
 }
 
 // A scene without its windows would overwrite the device's stored scene with
 // nothing useful, so a refused window list ("list error:" already logged) is
 // not sent; the caller still gets its one outcome.
-void SpControl::sendStoreScence(const QString &cmd, int expectedDigits)
+void SpControl::sendStoreScence(const QString &cmd)
 {
-    if (cmd.size() != expectedDigits) {
+    if (!storeScenceHasWindows(cmd)) {
         disconnectAll();
         ackTimer.stop();
         emit missDevice();

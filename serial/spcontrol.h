@@ -60,7 +60,7 @@ private:
     enum class Request { None, Command, ReadBack, Version };
 
     void startRequest(Request kind, const QString &cmd);
-    void sendStoreScence(const QString &cmd, int expectedDigits);
+    void sendStoreScence(const QString &cmd);
     void givePairUp();
     void makeIdlePair();
 

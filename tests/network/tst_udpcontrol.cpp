@@ -2,6 +2,7 @@
 #include "logcapture.h"
 #include "setscence.h"
 #include "udpcontrol.h"
+#include "udpworker.h"
 
 #include <QHostAddress>
 #include <QSignalSpy>
@@ -94,6 +95,7 @@ private slots:
     void twoHundredCommandsAtOnce();
     void slotsAreReusedLowestFirst();
     void sendFailureGivesOneError();
+    void failedWorkerSendsNothingMore();
     void destroyWhileCommandsRun();
 
 private:
@@ -505,6 +507,26 @@ void tst_UdpControl::sendFailureGivesOneError()
     QCOMPARE(errors.count(), 1);
     QVERIFY(!isBound(HostIp, 8234));
     QVERIFY(!isBound(HostIp, 1500));
+    QCOMPARE(device->frameCount(FakeDevice::CommandPort), 0);
+}
+
+// Sends already queued to a worker when it fails go nowhere: the failed
+// socket would otherwise bind itself anew and still put them on the wire.
+void tst_UdpControl::failedWorkerSendsNothingMore()
+{
+    control->initPort(HostIp);
+    QSignalSpy errors(control.get(), &UdpControl::error);
+    UdpWorker *worker = control->cmdWorker;
+    const auto queueSend = [worker](const QString &cmd) {
+        QMetaObject::invokeMethod(worker, "send", Qt::QueuedConnection, Q_ARG(QString, DeviceIp),
+                                  Q_ARG(int, FakeDevice::CommandPort), Q_ARG(QString, cmd));
+    };
+    // Too long for one datagram: the worker fails on it.
+    queueSend(QString(70000 * 2, QLatin1Char('a')));
+    queueSend(firstFrame(QStringLiteral("a8")));
+    QVERIFY(errors.wait(1000));
+    QTest::qWait(200);
+    QCOMPARE(errors.count(), 1);
     QCOMPARE(device->frameCount(FakeDevice::CommandPort), 0);
 }
 

@@ -86,6 +86,7 @@ void TestDeviceCommands::storeScence4ch()
         "a5" "010000000002800168" "020280000004fe0168" "0300000168028002ce" "040280016804fe02ce"
         "050000000003c0021c" "0603c00000077e021c" "070000021c03c00436" "0803c0021c077e0436" "01"));
     QCOMPARE(text.size(), 148);
+    QVERIFY(storeScenceHasWindows(text));
     QCOMPARE(commandFrame(text, 1).size(), 78 * 2);
     QVERIFY(storeScenceCommand4ch(list, 5).endsWith(QLatin1String("0436" "00")));
 }
@@ -94,6 +95,7 @@ void TestDeviceCommands::storeScence9ch()
 {
     const QString text = storeScenceCommand9ch(hexList(18), 4);
     QCOMPARE(text.size(), 328);
+    QVERIFY(storeScenceHasWindows(text));
     QCOMPARE(commandFrame(text, 1).size(), 168 * 2);
     QVERIFY(text.startsWith(QLatin1String("a5") + QLatin1String("01") + QLatin1String("0000000000011111")));
     // Item k starts at digit 2 + 18 (k - 1).
@@ -123,6 +125,7 @@ void TestDeviceCommands::storeScenceWrongItemCount()
     QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("list error: %1").arg(count)));
     const QString text = nine ? storeScenceCommand9ch(list, 1) : storeScenceCommand4ch(list, 1);
     QCOMPARE(text, QStringLiteral("a501"));
+    QVERIFY(!storeScenceHasWindows(text));
     QCOMPARE(commandFrame(text, 1), QStringLiteral("55a50101b9e0"));
 }
 
