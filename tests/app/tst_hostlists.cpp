@@ -72,6 +72,7 @@ private slots:
     void timerDeliversListsAtOnceThenOnTicks();
     void secondInitChangesNothing();
     void portProbe();
+    void systemPortListKeptAcrossCalls();
     void readMeMissing();
     void hidingKeepsTheFile();
 };
@@ -226,6 +227,19 @@ void TstHostLists::portProbe()
 
     socat.kill();
     socat.waitForFinished(5000);
+}
+
+// The system's port list is walked again only when the terminal devices
+// change; repeated calls must still give what a fresh walk gives.
+void TstHostLists::systemPortListKeptAcrossCalls()
+{
+    SystemHostEnumeration kept;
+    const QStringList first = kept.usablePortNames();
+    QCOMPARE(kept.usablePortNames(), first);
+    QCOMPARE(SystemHostEnumeration().usablePortNames(), first);
+#ifdef Q_OS_LINUX
+    QVERIFY(!SystemHostEnumeration::terminalDeviceNames().isEmpty());
+#endif
 }
 
 void TstHostLists::readMeMissing()
