@@ -123,6 +123,7 @@ int main(int argc, char *argv[])
     const bool completed = app.waitForLine(QRegularExpression(QStringLiteral("udp gSetScenseFlag")), 10000,
                                            &done, fromLine);
     QThread::msleep(300);
+    QDir().mkpath(QStringLiteral(SHOT_DIR));
     desk.grab(QStringLiteral(SHOT_DIR "/setburst.png"));
     app.stop();
     devices.terminate();
