@@ -18,6 +18,9 @@ const int KeptDigits = 9;
 
 SetScence::SetScence()
 {
+    // A coarse timer may tick up to 5 % early, which would move the sends and
+    // the miss ahead of their times.
+    sendTimer.setTimerType(Qt::PreciseTimer);
     sendTimer.setInterval(TickMs);
 }
 
