@@ -9,17 +9,8 @@ namespace {
 int hexField(const QString &hex, int pos, int len)
 {
     int value = 0;
-    for (int i = pos; i < pos + len; ++i) {
-        const ushort u = hex.at(i).unicode();
-        int d = 0;
-        if (u >= '0' && u <= '9')
-            d = u - '0';
-        else if (u >= 'a' && u <= 'f')
-            d = u - 'a' + 10;
-        else if (u >= 'A' && u <= 'F')
-            d = u - 'A' + 10;
-        value = value * 16 + d;
-    }
+    for (int i = pos; i < pos + len; ++i)
+        value = value * 16 + hexDigitValue(hex.at(i));
     return value;
 }
 

@@ -24,19 +24,6 @@ constexpr std::array<quint16, 256> crcTable = makeCrcTable();
 static_assert(crcTable[1] == 0x1021, "crc table");
 static_assert(crcTable[255] == 0x1ef0, "crc table");
 
-// Value of one hex digit; any other character counts as 0.
-int nibble(QChar c)
-{
-    const ushort u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return 0;
-}
-
 bool isHexDigit(QChar c)
 {
     const ushort u = c.unicode();
@@ -94,7 +81,7 @@ void hexTextToBytes(const QString &hex, QByteArray &bytes)
         }
         if (i + 1 >= len)
             break;
-        bytes.append(char((nibble(hex.at(i)) << 4) | nibble(hex.at(i + 1))));
+        bytes.append(char((hexDigitValue(hex.at(i)) << 4) | hexDigitValue(hex.at(i + 1))));
         i += 2;
     }
 }
@@ -110,7 +97,7 @@ QString hexToIp(const QString &hex)
     for (int pos = 6; pos >= 0; pos -= 2) {
         int value = 0;
         if (pos + 1 < hex.size() && isHexDigit(hex.at(pos)) && isHexDigit(hex.at(pos + 1)))
-            value = nibble(hex.at(pos)) * 16 + nibble(hex.at(pos + 1));
+            value = hexDigitValue(hex.at(pos)) * 16 + hexDigitValue(hex.at(pos + 1));
         octets << QString::number(value);
     }
     return octets.join(QLatin1Char('.'));
@@ -133,4 +120,16 @@ QString portToHex(int port)
     if (port <= 1024 || port > 0xffff)
         return QString();
     return wordToHex(((port & 0xff) << 8) | (port >> 8));
+}
+
+int hexDigitValue(QChar c)
+{
+    const ushort u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    return 0;
 }

@@ -30,6 +30,9 @@ quint16 crc16(const QByteArray &bytes);
 // dropped, a character that is not a hex digit counts as 0.
 void hexTextToBytes(const QString &hex, QByteArray &bytes);
 
+// Value of one hex digit of either case; any other character counts as 0.
+int hexDigitValue(QChar c);
+
 // Received bytes as lower-case hex text, two digits a byte.
 QString bytesToHexText(const QByteArray &bytes);
 
