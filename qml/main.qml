@@ -1006,6 +1006,9 @@ Rectangle {
             objectName: "borderTxt"
             x: 8; y: 42
             font.bold: true
+            // A label beside its switch: greyed with it.
+            color: switchBorder.enabled ? "black" : borderTxtPalette.windowText
+            SystemPalette { id: borderTxtPalette; colorGroup: SystemPalette.Disabled }
             text: qsTr("Border")
         }
         Switch {
@@ -1242,6 +1245,9 @@ Rectangle {
                 id: playText
                 objectName: "playText"
                 x: 6; y: 6
+                // Drawn over the button, not by its style: greyed with it.
+                color: enabled ? "black" : playTextPalette.buttonText
+                SystemPalette { id: playTextPalette; colorGroup: SystemPalette.Disabled }
                 text: qsTr("Auto Switch")
             }
         }

@@ -17,6 +17,33 @@ TableView {
 
     selectionMode: SelectionMode.NoSelection
 
+    // Texts follow the table's state: greyed while it is disabled, light on
+    // the selection only while that is drawn in the focused colour (the
+    // unfocused selection is light grey).
+    SystemPalette { id: activePalette; colorGroup: SystemPalette.Active }
+    SystemPalette { id: disabledPalette; colorGroup: SystemPalette.Disabled }
+    function textColor(selected) {
+        if (!enabled)
+            return disabledPalette.text
+        return selected && activeFocus ? "white" : activePalette.text
+    }
+
+    // Rows that arrive while the view lays itself out (the stored devices at
+    // start-up) can leave it scrolled part-way, the first row under the
+    // header. A view that was at its top stays there.
+    function atTop() {
+        return __listView.contentY <= __listView.originY + 0.5
+    }
+    function keepTop(wasAtTop) {
+        if (wasAtTop)
+            Qt.callLater(function() { __listView.contentY = __listView.originY })
+    }
+    onRowCountChanged: keepTop(atTop())
+    Connections {
+        target: table.__listView.headerItem
+        function onHeightChanged() { table.keepTop(true) }
+    }
+
     headerDelegate: Rectangle {
         height: 20
         color: "#f0f0f0"
@@ -27,6 +54,7 @@ TableView {
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             elide: Text.ElideRight
+            color: table.textColor(false)
             text: styleData.value
         }
     }
@@ -53,12 +81,15 @@ TableView {
 
     TableViewColumn {
         objectName: "checkColumn"
-        width: 12
+        // Wide enough for the whole box, which lines up with the header's.
+        width: 18
         movable: false
         resizable: false
         delegate: Item {
             CheckBox {
-                anchors.centerIn: parent
+                objectName: "rowCheckBox"
+                x: 0
+                anchors.verticalCenter: parent.verticalCenter
                 // Re-read whenever the selection changes.
                 checked: table.selection.count >= 0 && table.selection.contains(styleData.row)
             }
@@ -75,7 +106,7 @@ TableView {
         objectName: "nameColumn"
         role: "name"
         title: "Dev(" + table.devNum + ")"
-        width: 75
+        width: 63
         movable: false
         resizable: false
         delegate: Item {
@@ -84,6 +115,7 @@ TableView {
                 verticalAlignment: Text.AlignVCenter
                 elide: Text.ElideRight
                 textFormat: Text.PlainText
+                color: table.textColor(styleData.selected)
                 text: " " + (styleData.value === undefined ? "" : styleData.value)
             }
             Loader { anchors.fill: parent; sourceComponent: menuArea }
@@ -94,7 +126,7 @@ TableView {
         objectName: "ipColumn"
         role: "ip"
         title: "IP"
-        width: 115
+        width: 113
         movable: false
         resizable: false
         delegate: Item {
@@ -103,6 +135,7 @@ TableView {
                 verticalAlignment: Text.AlignVCenter
                 elide: Text.ElideRight
                 textFormat: Text.PlainText
+                color: table.textColor(styleData.selected)
                 text: styleData.value === undefined ? "" : styleData.value
             }
             Loader { anchors.fill: parent; sourceComponent: menuArea }
@@ -113,7 +146,8 @@ TableView {
         objectName: "stateColumn"
         role: "status"
         title: "State"
-        width: 60
+        // The longest status with its lamp, clear of the vertical scroll bar.
+        width: 82
         movable: false
         resizable: false
         delegate: Item {
@@ -122,7 +156,9 @@ TableView {
                 objectName: "statusText"
                 x: 8
                 anchors.verticalCenter: parent.verticalCenter
+                font.pixelSize: 10
                 textFormat: Text.PlainText
+                color: table.textColor(styleData.selected)
                 text: styleData.value === undefined ? "" : styleData.value
                 // A text without a colour of its own keeps the lamp as it was.
                 onTextChanged: {

@@ -196,6 +196,9 @@ Item {
             anchors.top: parent.bottom
             anchors.topMargin: 2
             anchors.left: parent.left
+            // Drawn beside its button: greyed with the row it belongs to.
+            color: enabled ? "black" : cleanPalette.windowText
+            SystemPalette { id: cleanPalette; colorGroup: SystemPalette.Disabled }
             text: qsTr("All Clean")
         }
     }

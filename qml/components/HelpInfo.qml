@@ -1,4 +1,4 @@
-import QtQuick 2.4
+import QtQuick 2.6
 import QtQuick.Controls 1.4
 
 // Help panel: product line, logo and the version request.
@@ -31,6 +31,7 @@ Rectangle {
     }
 
     Text {
+        id: productLine
         anchors.left: parent.left
         anchors.leftMargin: 16
         anchors.bottom: parent.bottom
@@ -41,11 +42,20 @@ Rectangle {
     }
 
     // The device's own version text: shown as plain text, never as markup.
+    // Its length is the device's choice: it keeps inside the border and
+    // above the product line, each line elided at the right.
     Text {
         id: versionText
+        objectName: "versionText"
         anchors.top: parent.top
+        topPadding: helpInfo.border.width
         anchors.left: parent.left
         anchors.leftMargin: 16
+        anchors.right: parent.right
+        anchors.rightMargin: 16
+        anchors.bottom: productLine.top
+        elide: Text.ElideRight
+        clip: true
         textFormat: Text.PlainText
         visible: false
     }

@@ -69,13 +69,20 @@ Rectangle {
             y = previewH - borderW - height;
     }
 
-    Text {
-        x: 4
-        y: 4
-        text: "CH" + rect.chxNum
-        font.pointSize: 18
-        font.bold: true
-        font.family: "KaiTi"
+    // The label stays inside the border of a narrow window.
+    Item {
+        x: rect.borderW
+        y: rect.borderW
+        width: Math.max(0, rect.width - 2 * rect.borderW)
+        height: Math.max(0, rect.height - 2 * rect.borderW)
+        clip: true
+        Text {
+            objectName: "chxLabel"
+            text: "CH" + rect.chxNum
+            font.pointSize: 18
+            font.bold: true
+            font.family: "KaiTi"
+        }
     }
 
     function pointerInPreview(area, mouse) {

@@ -74,15 +74,18 @@ Dialog {
             Keys.onReturnPressed: setDevDialog.ok()
             Keys.onEnterPressed: setDevDialog.ok()
         }
+        // Wraps within the room right of the name field; a longer hint
+        // grows up and down around the field's middle line.
         Text {
             id: tipsLabel
             objectName: "tipsLabel"
             anchors.left: nameEdit.right
             anchors.leftMargin: 12
-            y: nameEdit.y
-            height: nameEdit.height
-            verticalAlignment: Text.AlignVCenter
+            anchors.right: parent.right
+            anchors.rightMargin: 8
+            anchors.verticalCenter: nameEdit.verticalCenter
             font.pixelSize: 14
+            wrapMode: Text.Wrap
             color: "red"
             textFormat: Text.PlainText
             visible: false

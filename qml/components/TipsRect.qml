@@ -35,6 +35,11 @@ Rectangle {
         // Texts may come from a device: never read them as markup.
         textFormat: Text.PlainText
         font.pointSize: Math.max(1, (tipsRect.parent ? tipsRect.parent.width : 1024) / 40)
+        // On a narrow window the notice is smaller than its longest lines:
+        // those shrink to its width rather than run past its edges.
+        width: tipsRect.width
+        fontSizeMode: Text.HorizontalFit
+        minimumPointSize: 1
     }
 
     Timer {

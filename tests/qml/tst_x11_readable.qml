@@ -1,0 +1,358 @@
+import QtQuick 2.4
+import QtTest 1.2
+import QtQuick.Window 2.2
+import "find.js" as Find
+
+// What the window shows fits the room it is given, measured with the
+// desktop's own fonts: every fixed-size text with the longest text it can
+// show, the table's lamps and boxes, the channel label of a narrow window,
+// and the greyed look of disabled parts.
+Item {
+    id: top
+    width: 1024
+    height: 768
+
+    ListModel { id: rows }
+    SystemPalette { id: disabledPalette; colorGroup: SystemPalette.Disabled }
+
+    TestCase {
+        name: "Readable"
+        when: windowShown
+
+        function cleanup() {
+            rows.clear()
+        }
+
+        function make(url, props, parentItem) {
+            var c = Qt.createComponent(url)
+            compare(c.status, Component.Ready, c.errorString())
+            var o = createTemporaryObject(c, parentItem || top, props || {})
+            verify(o !== null)
+            return o
+        }
+
+        function fillRows(n) {
+            for (var i = 0; i < n; ++i)
+                rows.append({ name: "Dev" + (i + 1), ip: "192.168.1." + (101 + i), status: "Standby" })
+        }
+
+        // As in the window: 295 x 70 with more rows than it shows, so the
+        // vertical scroll bar takes its room.
+        function makeTable() {
+            fillRows(5)
+            var t = make("qrc:/components/DeviceTable.qml", { width: 295, height: 70, model: rows })
+            waitForRendering(t)
+            verify(t.viewport.width < t.width - 10, "the scroll bar shows")
+            return t
+        }
+
+        function column(t, name) {
+            for (var i = 0; i < t.columnCount; ++i)
+                if (t.getColumn(i).objectName === name)
+                    return i
+            fail("no column " + name)
+        }
+
+        // Left edge of a column in the rows' coordinates.
+        function columnLeft(t, index) {
+            var x = 0
+            for (var i = 0; i < index; ++i)
+                x += t.getColumn(i).width
+            return x
+        }
+
+        function textIn(item, text) {
+            var found = Find.byText(item, text)
+            verify(found !== null, "no text \"" + text + "\"")
+            return found
+        }
+
+        // Room right of an item's left edge inside its delegate cell.
+        function checkFitsCell(label, what) {
+            var room = label.parent.width - label.x
+            verify(label.implicitWidth <= room,
+                   what + ": " + label.implicitWidth + " px in " + room + " px")
+        }
+
+        function test_tableCellFits_data() {
+            return [
+                { tag: "name", role: "name", text: "Dev254" },
+                { tag: "address", role: "ip", text: "255.255.255.255" }
+            ]
+        }
+
+        function test_tableCellFits(data) {
+            var t = makeTable()
+            rows.setProperty(0, data.role, data.text)
+            var label = textIn(t, data.role === "name" ? " " + data.text : data.text)
+            checkFitsCell(label, data.tag)
+        }
+
+        function test_tableHeaderFits() {
+            var t = makeTable()
+            t.devNum = 254
+            var titles = ["Dev(254)", "IP", "State"]
+            for (var i = 0; i < titles.length; ++i) {
+                var label = textIn(t.__listView.headerItem, titles[i])
+                verify(label.implicitWidth <= label.width, titles[i] + ": " + label.implicitWidth + " in " + label.width)
+            }
+            // The columns share the room left of the scroll bar.
+            var total = columnLeft(t, t.columnCount)
+            verify(total <= t.viewport.width, total + " px of columns in " + t.viewport.width)
+        }
+
+        function test_statusAndLampFit_data() {
+            return [
+                { tag: "Standby" }, { tag: "Processing" }, { tag: "Disposing" },
+                { tag: "Succeed" }, { tag: "Failed" }
+            ]
+        }
+
+        function test_statusAndLampFit(data) {
+            var t = makeTable()
+            rows.setProperty(0, "status", data.tag)
+            var label = textIn(t, data.tag)
+            var lamp = null
+            var kids = label.parent.children
+            for (var i = 0; i < kids.length; ++i)
+                if (kids[i].objectName === "statusLamp")
+                    lamp = kids[i]
+            verify(lamp !== null)
+            var state = t.getColumn(column(t, "stateColumn"))
+            verify(lamp.x + lamp.width <= state.width,
+                   "lamp ends at " + (lamp.x + lamp.width) + " in a column " + state.width + " wide")
+            compare(label.parent.width, state.width)
+            var right = lamp.mapToItem(t.viewport, lamp.width, 0).x
+            verify(right <= t.viewport.width, "lamp ends at " + right + ", the scroll bar begins at " + t.viewport.width)
+        }
+
+        function test_checkBoxesWhole() {
+            var t = makeTable()
+            var box = Find.object(t, "rowCheckBox")
+            verify(box !== null)
+            var checkWidth = t.getColumn(column(t, "checkColumn")).width
+            // The box is square, as high as the control.
+            verify(box.x >= 0 && box.x + box.height <= checkWidth, "box " + box.height + " in " + checkWidth)
+            var all = Find.object(t, "allCheckBox")
+            // The header's box lies over the check column's header cell, which
+            // starts after the frame.
+            verify(all.x + all.height <= 1 + checkWidth, "header box " + all.height + " in " + checkWidth)
+        }
+
+        // The first row lies whole below the header.
+        function checkFirstRowWhole(t) {
+            var header = t.__listView.headerItem.height
+            tryVerify(function() { return t.__listView.contentY === t.__listView.originY }, 1000,
+                      "view at its top: " + t.__listView.contentY + " / " + t.__listView.originY)
+            compare(t.rowAt(30, header + 2), 0)
+            compare(t.rowAt(30, header + 17), 0)
+        }
+
+        function test_firstRowBelowHeader_data() {
+            return [ { tag: "rows before the table", before: 3 },
+                     { tag: "rows after the table", before: 0 } ]
+        }
+
+        function test_firstRowBelowHeader(data) {
+            fillRows(data.before)
+            var t = make("qrc:/components/DeviceTable.qml", { width: 295, height: 70, model: rows })
+            if (data.before === 0)
+                fillRows(3)
+            waitForRendering(t)
+            checkFirstRowWhole(t)
+
+            // A view the operator scrolled stays where it is when a row comes.
+            t.__listView.contentY = t.__listView.originY + 10
+            rows.append({ name: "Dev9", ip: "192.168.1.9", status: "Standby" })
+            wait(50)
+            compare(t.__listView.contentY, t.__listView.originY + 10)
+        }
+
+        function test_tableTextColours() {
+            var t = makeTable()
+            var name = textIn(t, " Dev2")
+            var enabledColour = name.color.toString()
+            // A selected row in the focused colour: light texts.
+            mouseClick(t, 8, t.__listView.headerItem.height + 20 + 10)
+            verify(t.selection.contains(1))
+            verify(t.activeFocus)
+            verify(name.color.r > 0.9 && name.color.g > 0.9 && name.color.b > 0.9, name.color.toString())
+            compare(textIn(t, "192.168.1.102").color, name.color)
+            compare(textIn(t, "Standby").color.toString(), enabledColour)
+            // Disabled: every text greyed, the header's too.
+            t.selection.clear()
+            t.enabled = false
+            var greyed = [textIn(t, " Dev1"), textIn(t, "192.168.1.101"), textIn(t.__listView.headerItem, "IP")]
+            for (var i = 0; i < greyed.length; ++i)
+                compare(greyed[i].color, disabledPalette.text, greyed[i].text)
+            verify(disabledPalette.text.toString() !== enabledColour)
+        }
+
+        function test_dialogHintFits_data() {
+            return [
+                { tag: "retry", text: "Setting IP failed, point set to retry！" },
+                { tag: "exists", text: "The device name already exists！" },
+                { tag: "empty", text: "The device name cannot be empty！" },
+                { tag: "taken", text: "This IP is not available！" },
+                { tag: "free", text: "The IP available！" }
+            ]
+        }
+
+        function test_dialogHintFits(data) {
+            var d = make("qrc:/components/SetDevDialog.qml")
+            d.open()
+            var c = d.contentItem
+            tryCompare(c, "width", 520)
+            tryCompare(c, "height", 130)
+            d.tipsText = data.text
+            d.tipsVisible = true
+            var hint = Find.object(c, "tipsLabel")
+            waitForRendering(c)
+            verify(hint.contentWidth <= hint.width, hint.contentWidth + " in " + hint.width)
+            var box = hint.mapToItem(c, 0, 0)
+            var buttons = Find.object(c, "randomIpBtn").mapToItem(c, 0, 0)
+            verify(box.x + hint.width <= c.width, "right edge " + (box.x + hint.width))
+            var textTop = box.y + (hint.height - hint.contentHeight) / 2
+            verify(textTop >= 0, "top " + textTop)
+            verify(textTop + hint.contentHeight <= buttons.y, "bottom " + (textTop + hint.contentHeight))
+            compare(hint.font.pixelSize, 14)
+            d.close()
+        }
+
+        function test_versionLineInsidePanel_data() {
+            var longLine = ""
+            for (var i = 0; i < 60; ++i)
+                longLine += "V1.0.9-"
+            var manyLines = []
+            for (i = 0; i < 40; ++i)
+                manyLines.push("line " + i + " " + longLine)
+            return [
+                { tag: "long line", text: longLine },
+                { tag: "many lines", text: manyLines.join("\n") }
+            ]
+        }
+
+        function test_versionLineInsidePanel(data) {
+            var h = make("qrc:/components/HelpInfo.qml", { width: 500, height: 270, visible: true })
+            h.tipsTxt = data.text
+            h.tipsVisible = true
+            var line = Find.object(h, "versionText")
+            waitForRendering(h)
+            var b = h.border.width
+            verify(line.x >= b && line.y + line.topPadding >= b, "at " + line.x + ", " + line.y)
+            verify(line.x + line.width <= h.width - b, "right edge " + (line.x + line.width))
+            verify(line.y + line.height <= h.height - b, "bottom " + (line.y + line.height))
+            // Cut or elided: the border is drawn whole over its whole length.
+            var img = grabImage(h)
+            var spoilt = 0
+            for (var y = 0; y < h.height; ++y) {
+                for (var x = 0; x < h.width; ++x) {
+                    var ring = x < b || y < b || x >= h.width - b || y >= h.height - b
+                    if (ring && !img.pixel(x, y).toString().match(/^#000000/))
+                        ++spoilt
+                }
+            }
+            compare(spoilt, 0)
+            // Nothing is drawn right of the line's box either.
+            var stray = 0
+            for (y = b; y < line.y + 20; ++y) {
+                for (x = line.x + line.width + 1; x < h.width - b; ++x) {
+                    if (!img.pixel(x, y).toString().match(/^#d3d3d3/))
+                        ++stray
+                }
+            }
+            compare(stray, 0)
+        }
+
+        function test_noticeFits_data() {
+            var texts = ["Read the device\n  Failed", "Set Resolution\n\tSucceed", "Hidden Border\n  Succeed",
+                         "4picture mode", "Locate Device"]
+            var cases = []
+            for (var w = 0; w < 2; ++w)
+                for (var i = 0; i < texts.length; ++i)
+                    cases.push({ tag: [1024, 800][w] + " " + texts[i], width: [1024, 800][w], text: texts[i] })
+            return cases
+        }
+
+        function test_noticeFits(data) {
+            // The notice lies over the preview, 3/7 of it each way.
+            var host = createTemporaryQmlObject("import QtQuick 2.4; Item {}", top)
+            host.width = data.width
+            var previewWidth = data.width - 350
+            var previewHeight = Math.ceil((data.width - 310) * 9 / 16) + 2
+            var n = make("qrc:/components/TipsRect.qml",
+                         { width: previewWidth * 3 / 7, height: previewHeight * 3 / 7 }, host)
+            n.tips(data.text)
+            var text = null
+            for (var i = 0; i < n.children.length; ++i)
+                if (n.children[i].textFormat !== undefined)
+                    text = n.children[i]
+            waitForRendering(n)
+            verify(text.contentWidth <= n.width, text.contentWidth + " in " + n.width)
+            verify(text.contentHeight <= n.height, text.contentHeight + " in " + n.height)
+            // Where it fits, the text keeps its size.
+            if (data.width === 1024)
+                fuzzyCompare(text.fontInfo.pointSize, 25.6, 0.6)
+        }
+
+        // A window at its smallest: nothing of its label outside it.
+        function test_channelLabelClipped() {
+            var paper = createTemporaryQmlObject(
+                        "import QtQuick 2.4; Rectangle { color: 'white'; width: 200; height: 120 }", top)
+            var ch = make("qrc:/components/RectChx.qml",
+                          { chxNum: 9, x: 50, y: 50, width: 8, height: 8, dragMaxX: 192, dragMaxY: 112 }, paper)
+            waitForRendering(paper)
+            var img = grabImage(paper)
+            var stray = 0
+            for (var y = 0; y < paper.height; ++y) {
+                for (var x = 0; x < paper.width; ++x) {
+                    var inside = x >= ch.x && x < ch.x + ch.width && y >= ch.y && y < ch.y + ch.height
+                    if (!inside && !img.pixel(x, y).toString().match(/^#ffffff/i))
+                        ++stray
+                }
+            }
+            compare(stray, 0)
+            // Wide enough, the whole label shows.
+            ch.width = 120
+            ch.height = 60
+            var label = Find.object(ch, "chxLabel")
+            verify(label.x + label.implicitWidth <= label.parent.width)
+            verify(label.y + label.implicitHeight <= label.parent.height)
+        }
+
+        // ---- the main window's labels drawn apart from their controls ----
+
+        function test_windowLabels() {
+            var c = Qt.createComponent("qrc:///main.qml")
+            compare(c.status, Component.Ready, c.errorString())
+            var win = createTemporaryObject(c, top)
+            verify(win !== null)
+            waitForRendering(win)
+            var btn = Find.object(win, "playBtn"), label = Find.object(win, "playText")
+            var texts = ["Auto Switch", "Stop Switch", "Set"]
+            for (var i = 0; i < texts.length; ++i) {
+                label.text = texts[i]
+                verify(label.x + label.implicitWidth <= btn.width - 4, texts[i] + " in " + btn.width)
+            }
+            label.text = "Auto Switch"
+
+            var border = Find.object(win, "borderTxt")
+            var enabledColours = [label.color.toString(), border.color.toString()]
+            // Busy: the button and the switch are disabled, their labels greyed.
+            win.gSettingFlag = 1
+            verify(!btn.enabled)
+            compare(label.color, disabledPalette.buttonText)
+            compare(border.color, disabledPalette.windowText)
+            verify(label.color.toString() !== enabledColours[0])
+            win.gSettingFlag = 0
+            compare(label.color.toString(), enabledColours[0])
+            compare(border.color.toString(), enabledColours[1])
+
+            // The puck row of the other channel count lies disabled beneath.
+            var rear = Find.object(win, "dragChx9ch")
+            verify(!rear.enabled)
+            compare(textIn(rear, "All Clean").color, disabledPalette.windowText)
+            verify(textIn(Find.object(win, "dragChx4ch"), "All Clean").color.toString() !== disabledPalette.windowText.toString())
+        }
+    }
+}
