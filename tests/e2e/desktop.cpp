@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
+#include <QRect>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -99,6 +101,34 @@ bool Desktop::waitForWindow(const QString &title, int timeoutMs)
         QThread::msleep(50);
     }
     return false;
+}
+
+bool Desktop::resizeWindow(const QString &title, const QSize &size)
+{
+    return xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                    QRegularExpression::escape(title), QStringLiteral("windowsize"), QStringLiteral("%1"),
+                    QString::number(size.width()), QString::number(size.height())});
+}
+
+QRect Desktop::windowGeometry(const QString &title)
+{
+    QByteArray out;
+    if (!run(QStringLiteral("xdotool"),
+             {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+              QRegularExpression::escape(title), QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
+              QStringLiteral("%1")},
+             3000, &out))
+        return QRect();
+    QMap<QString, int> v;
+    for (const QByteArray &line : out.split('\n')) {
+        const int eq = line.indexOf('=');
+        if (eq > 0)
+            v.insert(QString::fromLatin1(line.left(eq)), line.mid(eq + 1).toInt());
+    }
+    if (!v.contains(QStringLiteral("WIDTH")))
+        return QRect();
+    return QRect(v.value(QStringLiteral("X")), v.value(QStringLiteral("Y")), v.value(QStringLiteral("WIDTH")),
+                 v.value(QStringLiteral("HEIGHT")));
 }
 
 bool Desktop::moveTo(const QPoint &p)

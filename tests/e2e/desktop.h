@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QProcess>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,11 @@ public:
 
     // Waits until a top-level window whose title contains title is mapped.
     bool waitForWindow(const QString &title, int timeoutMs = 15000);
+
+    // Resizes the first mapped top-level window whose title contains title.
+    bool resizeWindow(const QString &title, const QSize &size);
+    // Where that window lies on the screen; null when there is none.
+    QRect windowGeometry(const QString &title);
 
     bool moveTo(const QPoint &p);
     bool click(const QPoint &p, int button = 1);

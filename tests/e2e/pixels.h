@@ -24,6 +24,24 @@ inline bool near(QRgb c, int r, int g, int b, int tolerance)
 inline bool succeedLamp(QRgb c) { return near(c, 0, 255, 0, 40); }     // lime
 inline bool failedLamp(QRgb c) { return near(c, 255, 0, 0, 40); }      // red
 inline bool standbyLamp(QRgb c) { return near(c, 189, 183, 107, 25); } // DarkKhaki
+inline bool processingLamp(QRgb c) { return near(c, 255, 255, 0, 40); } // yellow
+// The hint texts of the device dialog.
+inline bool hintRed(QRgb c) { return qRed(c) > 180 && qGreen(c) < 90 && qBlue(c) < 90; }
+inline bool dark(QRgb c) { return qGray(c) < 60; }
+
+// The smallest rectangle around the pixels in rect that pass test; null
+// when none does.
+inline QRect bounds(const QImage &img, const QRect &rect, const Test &test)
+{
+    QRect found;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            if (img.valid(x, y) && test(img.pixel(x, y)))
+                found |= QRect(x, y, 1, 1);
+        }
+    }
+    return found;
+}
 
 inline bool contains(const QImage &img, const QRect &rect, const Test &test)
 {

@@ -33,8 +33,9 @@ inline QPoint portCombo() { return inGroup(8, 52, 102, tabBarHeight + 12); }
 inline QPoint portButton() { return inGroup(8, 52, 205 + 8 + 38, tabBarHeight + 12); }
 
 // "Add Device" at 8, 133: "Search" 8 from the left, 1 from the top; the
-// device table 32 below, 295 x 70, its header, then its rows; the check
-// column 12 wide, then name 75, IP 115, State 60.
+// device table 32 below, 295 x 70, a 1-pixel frame, its header, then its
+// rows; the check column 18 wide, then name 63, IP 113, State 82, which ends
+// where the vertical scroll bar begins.
 const int tableHeaderHeight = 20;
 const int tableRowHeight = 20;
 inline QPoint searchButton() { return inGroup(8, 133, 8 + 38, 1 + buttonHeight / 2); }
@@ -44,12 +45,17 @@ inline QPoint rowCheck(int row)
 {
     return tableOrigin() + QPoint(6, tableHeaderHeight + tableRowHeight * row + tableRowHeight / 2);
 }
-// The status text and its lamp, which a longer text pushes past the column.
+const int tableFrame = 1;
+const int stateColumnLeft = 18 + 63 + 113;
+const int stateColumnWidth = 82;
+// The row's State cell: its status text and lamp, left of the scroll bar.
 inline QRect rowState(int row)
 {
-    return QRect(tableOrigin() + QPoint(12 + 75 + 115, tableHeaderHeight + tableRowHeight * row),
-                 QSize(295 - (12 + 75 + 115), tableRowHeight));
+    return QRect(tableOrigin() + QPoint(tableFrame + stateColumnLeft,
+                                        tableFrame + tableHeaderHeight + tableRowHeight * row),
+                 QSize(stateColumnWidth, tableRowHeight));
 }
+inline QPoint rowName(int row) { return rowState(row).center() - QPoint(113 + 63 / 2 + 82 / 2, 0); }
 
 // "Common Mode" at 8, 265: preset buttons 42 x 42 from 4 across, five a row,
 // 12 apart across and 6 down.

@@ -1,0 +1,254 @@
+// What a person can read on the real window at its start size and at
+// 800 x 600, with this desktop's fonts: each row status with its lamp inside
+// the row's State cell and clear of the scroll bar, the switching label
+// greyed while its button is disabled, and the device dialog's longest hint
+// inside the dialog. Rows are stored before the start; the first row's
+// device answers, the second row's address has no device behind it.
+#include <QDir>
+#include <QHostAddress>
+#include <QSqlDatabase>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "appprocess.h"
+#include "desktop.h"
+#include "pixels.h"
+#include "sqlitedb.h"
+#include "windowlayout.h"
+
+using namespace WindowLayout;
+
+namespace {
+
+const QString windowTitle = QStringLiteral("Quorbalent Control Software(V0109)");
+
+// The switching button's label, 6 from the button's top-left corner; the
+// button begins right of "Sec", whose place the fonts decide (175 here).
+QRect playLabelArea()
+{
+    return QRect(inGroup(0, 430, 180, 100 + 6), QSize(105, 14));
+}
+
+} // namespace
+
+class TstE2eReadable : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void storedRowsShowWhole();
+    void everyStatusShowsItsLamp();
+    void dialogHintInsideTheDialog();
+    void smallWindowKeepsTheTable();
+
+private:
+    QImage shot(const QString &name);
+    // Screenshots until test passes on one, bounded in time.
+    QImage waitForShot(const QString &name, const std::function<bool(const QImage &)> &test, int timeoutMs);
+    QString deviceIp(int i) const;
+    void checkLamp(const QImage &img, int row, const Pixels::Test &lamp, const char *what);
+
+    Desktop desk;
+    AppProcess app;
+    QProcess devices;
+    QTemporaryDir work;
+};
+
+QString TstE2eReadable::deviceIp(int i) const
+{
+    const quint32 first = QHostAddress(qEnvironmentVariable("QUOR_DEV_FIRST_IP")).toIPv4Address();
+    return QHostAddress(first + quint32(i)).toString();
+}
+
+void TstE2eReadable::initTestCase()
+{
+    if (qEnvironmentVariableIsEmpty("QUOR_DEVNS"))
+        QFAIL("run through netns-pair: no device namespace");
+    QVERIFY(work.isValid());
+    QDir().mkpath(QStringLiteral(SHOT_DIR));
+
+    devices.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    devices.start(QStringLiteral("ip"),
+                  {QStringLiteral("netns"), QStringLiteral("exec"), qEnvironmentVariable("QUOR_DEVNS"),
+                   QStringLiteral(FAKEDEVICE_PROGRAM), QStringLiteral("--first"), deviceIp(0),
+                   QStringLiteral("--count"), QStringLiteral("1"), QStringLiteral("--record"),
+                   work.filePath(QStringLiteral("devices.rec"))});
+    QVERIFY(devices.waitForStarted(5000));
+    QVERIFY2(devices.waitForReadyRead(5000) && devices.readLine().trimmed() == "ready",
+             "the fake device did not come up");
+
+    // The store the program finds in its working folder at start.
+    const QString appDir = work.filePath(QStringLiteral("app"));
+    QVERIFY(QDir().mkpath(appDir));
+    const QString here = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(appDir));
+    {
+        SqliteDb store;
+        QVERIFY(store.connectDb());
+        QVERIFY(store.createDbTable());
+        // Row 1's address lies in the host's network with nobody behind it.
+        const QStringList ips{deviceIp(0), QStringLiteral("192.0.2.99"), deviceIp(0), deviceIp(0)};
+        for (int i = 0; i < ips.size(); ++i) {
+            QVERIFY(store.insertDb(QStringLiteral("Dev%1").arg(i + 1), ips.at(i),
+                                   QStringLiteral("00:11:22:33:44:%1").arg(i + 50), QStringLiteral("8234"),
+                                   QString(), QString(), QString()));
+        }
+    }
+    QSqlDatabase::removeDatabase(QSqlDatabase::defaultConnection);
+    QVERIFY(QDir::setCurrent(here));
+
+    QVERIFY2(desk.start(), "no virtual display");
+    app.setDisplay(desk.display());
+    app.setWorkingDirectory(appDir);
+    QVERIFY(app.start(QStringLiteral(APP_EXECUTABLE)));
+    QVERIFY2(desk.waitForWindow(windowTitle), "no window");
+    QVERIFY2(app.waitForLine(QRegularExpression(QStringLiteral(": init$")), 15000), qPrintable(app.allText()));
+    QTest::qWait(500);
+}
+
+void TstE2eReadable::cleanupTestCase()
+{
+    app.stop();
+    if (devices.state() != QProcess::NotRunning) {
+        devices.terminate();
+        if (!devices.waitForFinished(3000)) {
+            devices.kill();
+            devices.waitForFinished(3000);
+        }
+    }
+    desk.stop();
+}
+
+QImage TstE2eReadable::shot(const QString &name)
+{
+    return desk.grab(QStringLiteral(SHOT_DIR "/%1.png").arg(name));
+}
+
+QImage TstE2eReadable::waitForShot(const QString &name, const std::function<bool(const QImage &)> &test,
+                                   int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    QImage img;
+    do {
+        img = shot(name);
+        if (!img.isNull() && test(img))
+            return img;
+        QTest::qWait(100);
+    } while (t.elapsed() < timeoutMs);
+    return QImage();
+}
+
+void TstE2eReadable::checkLamp(const QImage &img, int row, const Pixels::Test &lamp, const char *what)
+{
+    const QRect cell = rowState(row);
+    QVERIFY2(Pixels::contains(img, cell, lamp),
+             qPrintable(QStringLiteral("row %1: no %2 lamp in its State cell").arg(row).arg(QLatin1String(what))));
+    // The whole lamp, 11 across, lies in the cell: it is neither cut by the
+    // column's end nor by the scroll bar that begins there.
+    const QRect lampRect = Pixels::bounds(img, cell.adjusted(-20, 0, 20, 0), lamp);
+    QVERIFY2(lampRect.width() >= 8 && lampRect.right() < cell.right(),
+             qPrintable(QStringLiteral("row %1: %2 lamp at %3..%4, cell ends at %5")
+                            .arg(row).arg(QLatin1String(what)).arg(lampRect.left()).arg(lampRect.right())
+                            .arg(cell.right())));
+}
+
+void TstE2eReadable::storedRowsShowWhole()
+{
+    const QImage img = shot(QStringLiteral("readable-start"));
+    QVERIFY(!img.isNull());
+    // The first row starts right below the header: its lamp lies whole in it.
+    for (int row = 0; row < 2; ++row)
+        checkLamp(img, row, Pixels::standbyLamp, "\"Standby\"");
+    const QRect firstLamp = Pixels::bounds(img, rowState(0), Pixels::standbyLamp);
+    QVERIFY2(firstLamp.height() >= 8, "the first row's lamp is cut by the header");
+    // The switching label is dark while the window is idle.
+    QVERIFY(Pixels::contains(img, playLabelArea(), Pixels::dark));
+}
+
+void TstE2eReadable::everyStatusShowsItsLamp()
+{
+    QVERIFY(desk.click(adapterCombo()));
+    QTest::qWait(300);
+    QVERIFY(desk.click(adapterEntry(0)));
+    QTest::qWait(300);
+    QVERIFY(desk.click(rowCheck(0)));
+    QVERIFY(desk.click(rowCheck(1)));
+    QVERIFY(desk.click(setButton()));
+
+    // Row 1 waits for its device while the first has answered.
+    const QImage busy = waitForShot(QStringLiteral("readable-processing"), [](const QImage &img) {
+        return Pixels::contains(img, rowState(1), Pixels::processingLamp);
+    }, 3000);
+    QVERIFY2(!busy.isNull(), "row 1 never showed \"Processing\"");
+    checkLamp(busy, 1, Pixels::processingLamp, "\"Processing\"");
+    // The button is disabled while commands wait: so is its label's look.
+    QVERIFY2(!Pixels::contains(busy, playLabelArea(), Pixels::dark), "the switching label stays black");
+
+    const QImage done = waitForShot(QStringLiteral("readable-set"), [](const QImage &img) {
+        return Pixels::contains(img, rowState(1), Pixels::failedLamp);
+    }, 15000);
+    QVERIFY2(!done.isNull(), "row 1 never showed \"Failed\"");
+    checkLamp(done, 0, Pixels::succeedLamp, "\"Succeed\"");
+    checkLamp(done, 1, Pixels::failedLamp, "\"Failed\"");
+
+    // "Disposing" keeps each lamp's colour, next to the longer text.
+    QTest::qWait(500);
+    QVERIFY(desk.click(inGroup(8, 671, 250, 12)));   // the resolution's "Set"
+    const QImage disposing = shot(QStringLiteral("readable-disposing"));
+    checkLamp(disposing, 1, Pixels::failedLamp, "\"Disposing\" (red)");
+    const QImage after = waitForShot(QStringLiteral("readable-resolution"), [](const QImage &img) {
+        return Pixels::contains(img, playLabelArea(), Pixels::dark);
+    }, 15000);
+    QVERIFY2(!after.isNull(), "the window did not become idle again");
+}
+
+void TstE2eReadable::dialogHintInsideTheDialog()
+{
+    // Only row 1 selected; its device never echoes a configuration.
+    QVERIFY(desk.click(rowCheck(0)));
+    QVERIFY(desk.click(rowName(1), 3));
+    QTest::qWait(400);
+    // The menu opens at the pointer; "Set" is its first entry.
+    QVERIFY(desk.click(rowName(1) + QPoint(20, 10)));
+    const QString title = QStringLiteral("Setting device parameters");
+    QVERIFY2(desk.waitForWindow(title, 5000), "no device dialog");
+    QTest::qWait(300);
+    QVERIFY(desk.key(QStringLiteral("Return")));
+
+    const QRect dialog = desk.windowGeometry(title);
+    QVERIFY(dialog.width() >= 520 && dialog.height() >= 130);
+    const QImage img = waitForShot(QStringLiteral("readable-dialog-hint"), [dialog](const QImage &i) {
+        return Pixels::contains(i, dialog, Pixels::hintRed);
+    }, 5000);
+    QVERIFY2(!img.isNull(), "no hint in the dialog");
+    const QRect hint = Pixels::bounds(img, dialog, Pixels::hintRed);
+    // Wrapped on two lines, its last character (the "！") well inside.
+    QVERIFY2(hint.right() <= dialog.right() - 4 && hint.bottom() <= dialog.bottom() - 4,
+             qPrintable(QStringLiteral("hint at %1,%2 %3x%4 in a dialog %5x%6").arg(hint.x()).arg(hint.y())
+                            .arg(hint.width()).arg(hint.height()).arg(dialog.width()).arg(dialog.height())));
+    QVERIFY2(hint.height() > 20, "the hint did not wrap: its end is cut");
+    // "Cancel", the last of the buttons 86 below the dialog's top.
+    QVERIFY(desk.click(dialog.topLeft() + QPoint(381, 98)));
+    QTest::qWait(300);
+}
+
+void TstE2eReadable::smallWindowKeepsTheTable()
+{
+    QVERIFY(desk.resizeWindow(windowTitle, QSize(800, 600)));
+    QTest::qWait(800);
+    const QImage img = shot(QStringLiteral("readable-800x600"));
+    QVERIFY(!img.isNull());
+    // The left column does not move: the lamps stay where they were.
+    checkLamp(img, 0, Pixels::succeedLamp, "\"Succeed\"");
+    checkLamp(img, 1, Pixels::failedLamp, "\"Failed\"");
+    QVERIFY(desk.resizeWindow(windowTitle, QSize(1024, 768)));
+    QTest::qWait(500);
+    shot(QStringLiteral("readable-end"));
+}
+
+QTEST_GUILESS_MAIN(TstE2eReadable)
+#include "tst_e2e_readable.moc"
