@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray raw(reinterpret_cast<const char *>(data), int(size));
 
     // Bytes -> text -> bytes is the identity, in either case and with a
-    // space before any pair.
+    // space before any pair (here before each odd byte).
     const QString hex = bytesToHexText(raw);
     FUZZ_CHECK(hex == hexOf(raw));
     QByteArray back;
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(back == raw);
     QString spaced;
     for (int i = 0; i < hex.size(); i += 2) {
-        if (i < raw.size() && (quint8(raw.at(i / 2)) & 1))
+        if (quint8(raw.at(i / 2)) & 1)
             spaced += QLatin1Char(' ');
         spaced += hex.mid(i, 2);
     }
