@@ -1,0 +1,53 @@
+// The version request's receive path: the text is what the device sent up to
+// each datagram's first NUL; protocol frames and other senders are no part
+// of it.
+#include "commandframe.h"
+#include "fuzzsupport.h"
+#include "version.h"
+
+using namespace fuzz;
+
+namespace {
+
+const QString DeviceIp = QStringLiteral("192.168.1.20");
+const QString OtherIp = QStringLiteral("192.168.1.21");
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    startApplication(argc, argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    Version task;
+    QStringList texts;
+    int fails = 0;
+    QObject::connect(&task, &Version::getVersionSig, [&texts](QString t) { texts << t; });
+    QObject::connect(&task, &Version::noVersionSig, [&fails] { ++fails; });
+    task.init(DeviceIp, 9);
+
+    QString expected;
+    for (const Datagram &d : datagrams(data, size)) {
+        const bool frame = refIsFrame(d.bytes);
+        FUZZ_CHECK(Version::isDeviceFrame(d.bytes) == frame);
+        const int nul = d.bytes.indexOf('\0');
+        const QString text = versionText(d.bytes);
+        FUZZ_CHECK(text == QString::fromUtf8(nul < 0 ? d.bytes : d.bytes.left(nul)));
+        FUZZ_CHECK(!text.contains(QChar(0)));
+        if (!d.fromOther && !frame)
+            expected += text;
+        task.recvMsg(d.bytes, d.fromOther ? OtherIp : DeviceIp);
+    }
+    // Its three ticks: the request, a pause, the decision.
+    for (int tick = 0; tick < 4; ++tick)
+        task.sendMsg();
+    FUZZ_CHECK(texts.size() + fails == 1);
+    if (expected.isEmpty())
+        FUZZ_CHECK(fails == 1);
+    else
+        FUZZ_CHECK(texts.size() == 1 && texts.first() == expected);
+    return 0;
+}

@@ -1,0 +1,173 @@
+#ifndef FUZZSUPPORT_H
+#define FUZZSUPPORT_H
+
+// What the fuzz targets share: a Qt application object for the task objects'
+// timers, a quiet log, the input cut into datagrams, and reference versions of
+// the protocol's checks written from the frame layouts, not from the code
+// under test, so that a target compares two independent answers.
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QString>
+#include <QVector>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace fuzz {
+
+// A failed property is a crash for libFuzzer: it keeps the input and stops.
+#define FUZZ_CHECK(cond)                                                          \
+    do {                                                                          \
+        if (!(cond)) {                                                            \
+            std::fprintf(stderr, "property failed: %s (%s:%d)\n", #cond, __FILE__, \
+                         __LINE__);                                               \
+            std::abort();                                                         \
+        }                                                                         \
+    } while (0)
+
+inline void quietLog(QtMsgType type, const QMessageLogContext &, const QString &msg)
+{
+    // The code under test logs each reply it looks at; only warnings and
+    // worse are worth seeing at millions of inputs.
+    if (type == QtDebugMsg || type == QtInfoMsg)
+        return;
+    std::fprintf(stderr, "%s\n", qPrintable(msg));
+    if (type == QtFatalMsg)
+        std::abort();
+}
+
+// The application object lives for the whole run; no event loop ever runs,
+// so timers that tasks start never fire and every result comes from the
+// receive handlers the target calls.
+inline void startApplication(int *argc, char ***argv)
+{
+    qInstallMessageHandler(quietLog);
+    static QCoreApplication app(*argc, *argv);
+    Q_UNUSED(app);
+}
+
+// CRC-16/CCITT-FALSE, bit by bit.
+inline quint16 refCrc(const QByteArray &bytes)
+{
+    quint16 reg = 0xffff;
+    for (const char ch : bytes) {
+        reg ^= quint16(quint8(ch) << 8);
+        for (int bit = 0; bit < 8; ++bit)
+            reg = (reg & 0x8000) ? quint16((reg << 1) ^ 0x1021) : quint16(reg << 1);
+    }
+    return reg;
+}
+
+inline QByteArray bytesOf(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int v : values)
+        out.append(char(v));
+    return out;
+}
+
+// The five bytes of the acknowledgement of sequence number seq.
+inline QByteArray refAck(int seq, bool accepted)
+{
+    const QByteArray body = bytesOf({accepted ? 0x10 : 0xe0, (seq + 1) & 0xff});
+    const quint16 crc = refCrc(body);
+    return QByteArray(1, char(0x55)) + body + bytesOf({crc >> 8, crc & 0xff});
+}
+
+inline QString hexOf(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.toHex());
+}
+
+// Window count of a read-back reply, from its bytes: 42 or 87 bytes, 0x55
+// 0x11 first, the CRC of bytes 1 .. n-3 last. 0 when it is no valid reply.
+inline int refReadBackWindows(const QByteArray &b)
+{
+    const int n = b.size();
+    if (n != 42 && n != 87)
+        return 0;
+    if (quint8(b.at(0)) != 0x55 || quint8(b.at(1)) != 0x11)
+        return 0;
+    const quint16 crc = quint16(quint8(b.at(n - 2)) << 8 | quint8(b.at(n - 1)));
+    if (refCrc(b.mid(1, n - 3)) != crc)
+        return 0;
+    return n == 42 ? 4 : 9;
+}
+
+inline int word(const QByteArray &b, int at)
+{
+    return quint8(b.at(at)) << 8 | quint8(b.at(at + 1));
+}
+
+// The layout text of a valid read-back reply: per window x1, y1, x2 - x1,
+// y2 - y1, then the resolution code.
+inline QString refLayoutInfo(const QByteArray &b)
+{
+    const int windows = refReadBackWindows(b);
+    QStringList fields;
+    for (int k = 0; k < windows; ++k) {
+        const int at = 3 + 9 * k;
+        const int x1 = word(b, at), y1 = word(b, at + 2), x2 = word(b, at + 4), y2 = word(b, at + 6);
+        fields << QString::number(x1) << QString::number(y1)
+               << QString::number(x2 - x1) << QString::number(y2 - y1);
+    }
+    fields << QString::number(quint8(b.at(2 + 9 * windows)));
+    return fields.join(QLatin1Char(','));
+}
+
+// A frame of the device protocol: 0x55 first, the CRC of the bytes between
+// the header and the CRC last.
+inline bool refIsFrame(const QByteArray &b)
+{
+    const int n = b.size();
+    if (n < 5 || quint8(b.at(0)) != 0x55)
+        return false;
+    return refCrc(b.mid(1, n - 3)) == quint16(quint8(b.at(n - 2)) << 8 | quint8(b.at(n - 1)));
+}
+
+// Value of a hex digit; anything else counts as 0.
+inline int refNibble(QChar c)
+{
+    const ushort u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    return 0;
+}
+
+inline bool isHexDigit(QChar c)
+{
+    const ushort u = c.unicode();
+    return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
+}
+
+// Cuts the input into datagrams: each begins with a byte whose top bit says
+// whether it comes from somebody else than the device, and whose other bits
+// give its length (cut short at the end of the input).
+struct Datagram
+{
+    QByteArray bytes;
+    bool fromOther;
+};
+
+inline QVector<Datagram> datagrams(const uint8_t *data, size_t size)
+{
+    QVector<Datagram> out;
+    size_t pos = 0;
+    while (pos < size) {
+        const uint8_t head = data[pos++];
+        const size_t len = qMin<size_t>(head & 0x7f, size - pos);
+        out.append({QByteArray(reinterpret_cast<const char *>(data + pos), int(len)), (head & 0x80) != 0});
+        pos += len;
+    }
+    return out;
+}
+
+} // namespace fuzz
+
+#endif // FUZZSUPPORT_H
