@@ -227,10 +227,9 @@ Rectangle {
                                  status: "Standby" })
     }
 
-    // The tabs' controls live in the tabs' own scopes.
-    function adapterCom() { return netTab.item.children[0] }
-    function portCom() { return spTab.item.children[0] }
-    function portButton() { return spTab.item.children[1] }
+    function adapterCom() { return linkGrp.adapterBox }
+    function portCom() { return linkGrp.serialBox }
+    function portButton() { return linkGrp.portButton }
 
     // The host address of an adapter entry ("Adapter1:192.168.1.20"), or ""
     // for the placeholder.
@@ -476,7 +475,7 @@ Rectangle {
         function onNet() { return linkTab.currentIndex === 0 }
 
         // The port button's label is the record of an open port.
-        function portOpen() { return spTab.item.children[1].text === qsTr("Close") }
+        function portOpen() { return linkGrp.portButton.text === qsTr("Close") }
 
         // Rows that take part, in table order.
         function rows() {
@@ -495,7 +494,7 @@ Rectangle {
                                                       : qsTr("Select at least one device"))
                 return false
             }
-            if (!netTab.item.children[0].checkNetSeg()) {
+            if (!linkGrp.adapterBox.checkNetSeg()) {
                 tipsDialog.tips("error", segmentMsg)
                 return false
             }
@@ -803,6 +802,11 @@ Rectangle {
         objectName: "linkGrp"
         title: qsTr("Connect Type ")
         x: 8; y: 52; width: 320; height: 82
+        // The tabs' controls live in the tabs' own scopes; their wrappers
+        // hand them out by name.
+        readonly property Item adapterBox: netTab.item ? netTab.item.adapterBox : null
+        readonly property Item serialBox: spTab.item ? spTab.item.serialBox : null
+        readonly property Item portButton: spTab.item ? spTab.item.portButton : null
         TabView {
             id: linkTab
             objectName: "linkTab"
@@ -833,6 +837,7 @@ Rectangle {
                 // A wrapper keeps the combo box at its own width: the tab
                 // stretches its one item.
                 Item {
+                    property alias adapterBox: ipCom
                     ComboBox {
                         id: ipCom
                         objectName: "ipCom"
@@ -871,6 +876,8 @@ Rectangle {
                 title: qsTr("RS232")
                 active: true
                 Item {
+                    property alias serialBox: spCom
+                    property alias portButton: spBtn
                     ComboBox {
                         id: spCom
                         objectName: "spCom"
