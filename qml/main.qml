@@ -127,34 +127,13 @@ Rectangle {
             root.gSetCnt = 0
             cmdFlow.stopRun()
         }
-        onSearchProgressAdd: {
-            if (searchBar.progressValue < 1)
-                searchBar.progressValue += 0.05
-            else
-                searchBar.progressValue = 1
-        }
-        onSearchFinishSig: {
-            searchBar.searchEnable = 0
-            root.gDevNum = sqlite.getDbTableIndex()
-        }
-        onHaveDevice: root.addFoundDevice(devInfo)
-        onGetDeviceAckSig: root.deviceConfigured()
-        // Only the dialog's own request is answered in the dialog.
-        onSetDeviceFinishSig: {
-            if (!setDevDialog.pending)
-                return
-            setDevDialog.pending = null
-            setDevDialog.tipsText = qsTr("Setting IP failed, point set to retry！")
-            setDevDialog.tipsVisible = true
-        }
-        onHadUsedIpSig: {
-            setDevDialog.tipsText = qsTr("This IP is not available！")
-            setDevDialog.tipsVisible = true
-        }
-        onNotUseIpSig: {
-            setDevDialog.tipsText = qsTr("The IP available！")
-            setDevDialog.tipsVisible = true
-        }
+        onSearchProgressAdd: devices.searchProgress()
+        onSearchFinishSig: devices.searchFinished()
+        onHaveDevice: devices.addFoundDevice(devInfo)
+        onGetDeviceAckSig: devices.deviceConfigured()
+        onSetDeviceFinishSig: devices.configurationFailed()
+        onHadUsedIpSig: devices.addressInUse()
+        onNotUseIpSig: devices.addressFree()
     }
     SpControl {
         id: serialPort
@@ -173,7 +152,7 @@ Rectangle {
         }
     }
 
-    // ---- start-up and device management ----------------------------------
+    // ---- start-up -----------------------------------------------------------
     // The store is opened, the stored channel count and wall grid shown
     // (without writing them back), then the devices and stored modes listed.
     function startFromStore() {
@@ -182,16 +161,8 @@ Rectangle {
         channelCom.currentIndex = parseInt(sqlite.getArgument("channel"), 10) === 1 ? 1 : 0
         wallCom.currentIndex = parseInt(sqlite.getArgument("block"), 10) === 1 ? 1 : 0
         channelCom.showChannelCount()
-        loadDevices()
+        devices.loadDevices()
         selfDefineMode.fillModeList()
-    }
-
-    function loadDevices() {
-        root.gDevNum = sqlite.getDbTableIndex()
-        for (var i = 1; i <= root.gDevNum; ++i)
-            ipListModel.append({ name: sqlite.getInfoDb("name", i),
-                                 ip: sqlite.getInfoDb("ip", i),
-                                 status: "Standby" })
     }
 
     function adapterCom() { return linkGrp.adapterBox }
@@ -229,158 +200,6 @@ Rectangle {
         portCom().currentIndex = 0
     }
 
-    // Four decimal numbers from 0 to 255: anything else would make the
-    // configuration datagram or the ping carry something else than an address.
-    function usableAddress(ip) {
-        var m = /^(\d{1,3})\.(\d{1,3})\.(\d{1,3})\.(\d{1,3})$/.exec(ip)
-        if (!m)
-            return false
-        for (var i = 1; i <= 4; ++i) {
-            if (parseInt(m[i], 10) > 255)
-                return false
-        }
-        return true
-    }
-
-    // A device found by a search ("ip,mac,port") joins the table under the
-    // first free name unless its MAC is known already.
-    function addFoundDevice(devInfo) {
-        var fields = devInfo.split(",")
-        var ip = fields[0]
-        var mac = fields.length > 1 ? fields[1] : ""
-        var port = fields.length > 2 ? fields[2] : ""
-        if (sqlite.searchDb("mac", mac) === mac)
-            return
-        var name = ""
-        for (var n = 1; n <= 254; ++n) {
-            if (sqlite.searchDb("name", "Dev" + n) !== "Dev" + n) {
-                name = "Dev" + n
-                break
-            }
-        }
-        sqlite.insertDb(name, ip, mac, port, "", "", "")
-        ipListModel.append({ name: name, ip: ip, status: "Standby" })
-        tipsRect.tips(qsTr("Locate Device"))
-    }
-
-    function selectedRows() {
-        var rows = []
-        deviceTable.selection.forEach(function (row) { rows.push(row) })
-        return rows
-    }
-
-    function openDeviceDialog() {
-        var rows = selectedRows()
-        if (rows.length !== 1 || rows[0] >= ipListModel.count) {
-            tipsDialog.tips("warning", qsTr("Only one device can be set"))
-            return
-        }
-        var row = rows[0]
-        var name = ipListModel.get(row).name
-        root.gDevTabCurrentRow = row
-        setDevDialog.pending = null
-        setDevDialog.tipsVisible = false
-        setDevDialog.nameEditText = name
-        setDevDialog.ipEditText = ipListModel.get(row).ip
-        root.gMacAddr = sqlite.getMacDb(name)
-        setDevDialog.open()
-        root.gOldDevName = name
-        setDevDialog.selectAllFlag += 1
-    }
-
-    function configureDevice() {
-        if (!root.gIdle)
-            return
-        var name = setDevDialog.nameEditText
-        var ip = setDevDialog.ipEditText
-        if (name === "") {
-            setDevDialog.tipsText = qsTr("The device name cannot be empty！")
-            setDevDialog.tipsVisible = true
-            return
-        }
-        if (name !== root.gOldDevName && sqlite.searchDb("name", name) === name) {
-            setDevDialog.tipsText = qsTr("The device name already exists！")
-            setDevDialog.tipsVisible = true
-            return
-        }
-        if (!usableAddress(ip)) {
-            setDevDialog.tipsText = qsTr("This IP is not available！")
-            setDevDialog.tipsVisible = true
-            return
-        }
-        setDevDialog.tipsVisible = false
-        root.gMacAddr = sqlite.getMacDb(root.gOldDevName)
-        // The answer is matched to this request, whatever a command flow
-        // configures meanwhile.
-        setDevDialog.pending = { mac: root.gMacAddr, name: name, ip: ip,
-                                 row: root.gDevTabCurrentRow }
-        udpCtrl.setDevice(root.gMacAddr, ip)
-    }
-
-    // The device took the dialog's name and address: row and record follow,
-    // the record keeping its other fields.
-    function deviceConfigured() {
-        var req = setDevDialog.pending
-        if (!setDevDialog.visible || !req)
-            return
-        setDevDialog.pending = null
-        if (req.row < ipListModel.count) {
-            ipListModel.setProperty(req.row, "name", req.name)
-            ipListModel.setProperty(req.row, "ip", req.ip)
-        }
-        var kept = { port: "", mode: "", define_num: "", reso: "" }
-        var count = sqlite.getDbTableIndex()
-        for (var i = 1; i <= count; ++i) {
-            if (sqlite.getInfoDb("mac", i) === req.mac) {
-                for (var column in kept)
-                    kept[column] = sqlite.getInfoDb(column, i)
-                break
-            }
-        }
-        if (sqlite.insertDb(req.name, req.ip, req.mac, kept.port, kept.mode,
-                            kept.define_num, kept.reso))
-            setDevDialog.close()
-    }
-
-    function randomAddress() {
-        var fields = hostAddress().split(".")
-        if (fields.length !== 4)
-            return
-        setDevDialog.ipEditText = fields[0] + "." + fields[1] + "." + fields[2] + "."
-                + Math.floor(Math.random() * 150 + 100)
-    }
-
-    function testAddress() {
-        var ip = setDevDialog.ipEditText
-        if (!usableAddress(ip)) {
-            setDevDialog.tipsText = qsTr("This IP is not available！")
-            setDevDialog.tipsVisible = true
-            return
-        }
-        setDevDialog.tipsText = ""
-        udpCtrl.pingIp(hostAddress(), ip)
-    }
-
-    // Highest row first, so that no removal moves a row still to go.
-    function deleteSelected() {
-        if (!root.gIdle)
-            return
-        var rows = selectedRows()
-        if (rows.length === 0) {
-            tipsDialog.tips("warning", qsTr("Select at least one device"))
-            return
-        }
-        rows.sort(function (a, b) { return b - a })
-        for (var i = 0; i < rows.length; ++i) {
-            if (rows[i] >= ipListModel.count)
-                continue
-            sqlite.deleteDb(ipListModel.get(rows[i]).name)
-            ipListModel.remove(rows[i])
-        }
-        deviceTable.selection.clear()
-        root.gDevNum = sqlite.getDbTableIndex()
-    }
-
     ListModel {
         id: ipItems
         objectName: "ipItems"
@@ -412,6 +231,20 @@ Rectangle {
         playCheckBox: playCheckBox
         playTimeEdit: playTimeEdit
         helpInfo: helpInfo
+        tipsDialog: tipsDialog
+        tipsRect: tipsRect
+    }
+
+    // ---- device management -------------------------------------------------
+    DeviceManagement {
+        id: devices
+        root: root
+        sqlite: sqlite
+        udpCtrl: udpCtrl
+        deviceTable: deviceTable
+        ipListModel: ipListModel
+        searchBar: searchBar
+        setDevDialog: setDevDialog
         tipsDialog: tipsDialog
         tipsRect: tipsRect
     }
@@ -622,8 +455,8 @@ Rectangle {
             model: ipListModel
             devNum: root.gDevNum
             deleteEnabled: root.gIdle
-            onSetDeviceParameter: root.openDeviceDialog()
-            onDeleteDevice: root.deleteSelected()
+            onSetDeviceParameter: devices.openDeviceDialog()
+            onDeleteDevice: devices.deleteSelected()
         }
         SetDevDialog {
             id: setDevDialog
@@ -632,9 +465,9 @@ Rectangle {
             // address and row as they were when "OK" sent it.
             property var pending: null
             okEnabled: root.gIdle
-            onOkClicked: root.configureDevice()
-            onRandomIpClicked: root.randomAddress()
-            onTestIpClicked: root.testAddress()
+            onOkClicked: devices.configureDevice()
+            onRandomIpClicked: devices.randomAddress()
+            onTestIpClicked: devices.testAddress()
             onVisibleChanged: {
                 if (!visible)
                     pending = null
