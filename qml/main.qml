@@ -100,8 +100,8 @@ Rectangle {
             timerCtrl.updateIpSpInit()
             console.log("init")
         }
-        onUpdateIpTriggered: root.fillAdapters(hostIpList)
-        onUpdateSpTriggered: root.fillSerialPorts(comNames)
+        onUpdateIpTriggered: linkGrp.fillAdapters(hostIpList)
+        onUpdateSpTriggered: linkGrp.fillSerialPorts(comNames)
     }
     SqliteDb {
         id: sqlite
@@ -145,7 +145,7 @@ Rectangle {
         onReadBackSuccess: udpCtrl.dealReadBackData(readBackInfo)
         onReadBackFail: cmdFlow.spReadFail()
         onOpenSpFailed: {
-            tipsDialog.tips("error", root.portCom().currentText + qsTr("Open failure!\n")
+            tipsDialog.tips("error", linkGrp.serialBox.currentText + qsTr("Open failure!\n")
                             + qsTr(" please check if the serial port exists or is occupied"))
             root.gSettingFlag = 0
             cmdFlow.stopRun()
@@ -164,52 +164,6 @@ Rectangle {
         devices.loadDevices()
         selfDefineMode.fillModeList()
     }
-
-    function adapterCom() { return linkGrp.adapterBox }
-    function portCom() { return linkGrp.serialBox }
-    function portButton() { return linkGrp.portButton }
-
-    // The host address of an adapter entry ("Adapter1:192.168.1.20"), or ""
-    // for the placeholder.
-    function addressOf(entry) {
-        var colon = entry.indexOf(":")
-        return colon < 0 ? "" : entry.substring(colon + 1)
-    }
-
-    function hostAddress() {
-        return addressOf(adapterCom().currentText)
-    }
-
-    function fillAdapters(hostIpList) {
-        var items = hostIpList.split(",")
-        ipItems.clear()
-        for (var k = 0; k < items.length; ++k) {
-            if (items[k] !== "")
-                ipItems.append({ text: "Adapter" + (k + 1) + ":" + items[k] })
-        }
-        adapterCom().currentIndex = 0
-    }
-
-    function fillSerialPorts(comNames) {
-        var names = comNames.split(",")
-        spItems.clear()
-        for (var k = 0; k < names.length; ++k) {
-            if (names[k] !== "")
-                spItems.append({ text: names[k] + "  115200Baud" })
-        }
-        portCom().currentIndex = 0
-    }
-
-    ListModel {
-        id: ipItems
-        objectName: "ipItems"
-        ListElement { text: "[No Network Adapter]" }
-    }
-    ListModel {
-        id: spItems
-        objectName: "spItems"
-        ListElement { text: "[No serial port]" }
-    }
     ListModel { id: ipListModel; objectName: "ipListModel" }
 
     // ---- command flows -----------------------------------------------------
@@ -221,7 +175,7 @@ Rectangle {
         sqlite: sqlite
         deviceTable: deviceTable
         ipListModel: ipListModel
-        linkTab: linkTab
+        linkTab: linkGrp.tabs
         linkGrp: linkGrp
         displayRect: displayRect
         channelWindows: [ch1Rect, ch2Rect, ch3Rect, ch4Rect, ch5Rect, ch6Rect, ch7Rect, ch8Rect, ch9Rect]
@@ -245,6 +199,7 @@ Rectangle {
         ipListModel: ipListModel
         searchBar: searchBar
         setDevDialog: setDevDialog
+        linkGrp: linkGrp
         tipsDialog: tipsDialog
         tipsRect: tipsRect
     }
@@ -320,116 +275,17 @@ Rectangle {
         onClicked: helpInfo.visible = true
     }
 
-    GroupBox {
+    LinkChoice {
         id: linkGrp
         objectName: "linkGrp"
         title: qsTr("Connect Type ")
         x: 8; y: 52; width: 320; height: 82
-        // The tabs' controls live in the tabs' own scopes; their wrappers
-        // hand them out by name.
-        readonly property Item adapterBox: netTab.item ? netTab.item.adapterBox : null
-        readonly property Item serialBox: spTab.item ? spTab.item.serialBox : null
-        readonly property Item portButton: spTab.item ? spTab.item.portButton : null
-        TabView {
-            id: linkTab
-            objectName: "linkTab"
-            anchors.fill: parent
-            frameVisible: false
-            // The keys stay with the preview and the fields.
-            onActiveFocusChanged: {
-                if (activeFocus)
-                    linkTab.focus = false
-            }
-            onCurrentIndexChanged: {
-                if (currentIndex === 0) {
-                    deviceTable.enabled = true
-                    searchBar.searchBtnEn = true
-                    serialPort.closeSerialPort()
-                    root.portCom().enabled = true
-                    root.portButton().text = qsTr("Open")
-                } else {
-                    searchBar.searchBtnEn = false
-                    deviceTable.enabled = false
-                }
-            }
-            Tab {
-                id: netTab
-                objectName: "netTab"
-                title: qsTr("Network")
-                active: true
-                // A wrapper keeps the combo box at its own width: the tab
-                // stretches its one item.
-                Item {
-                    property alias adapterBox: ipCom
-                    ComboBox {
-                        id: ipCom
-                        objectName: "ipCom"
-                        width: 225
-                        model: ipItems
-                        textRole: "text"
-                        // The network link follows the current entry; the
-                        // placeholder hands over "", which binds nothing.
-                        onCurrentTextChanged: udpCtrl.initPort(root.addressOf(currentText))
-
-                        // Every selected device shares the host's first
-                        // three address fields.
-                        function checkNetSeg() {
-                            var colon = currentText.indexOf(":")
-                            if (colon < 0)
-                                return false
-                            var host = currentText.substring(colon + 1).split(".")
-                            var list = cmdFlow.rows()
-                            if (host.length < 3 || list.length === 0)
-                                return false
-                            for (var i = 0; i < list.length; ++i) {
-                                var dev = ipListModel.get(list[i]).ip.split(".")
-                                for (var k = 0; k < 3; ++k) {
-                                    if (dev[k] !== host[k])
-                                        return false
-                                }
-                            }
-                            return true
-                        }
-                    }
-                }
-            }
-            Tab {
-                id: spTab
-                objectName: "spTab"
-                title: qsTr("RS232")
-                active: true
-                Item {
-                    property alias serialBox: spCom
-                    property alias portButton: spBtn
-                    ComboBox {
-                        id: spCom
-                        objectName: "spCom"
-                        width: 205
-                        model: spItems
-                        textRole: "text"
-                    }
-                    Button {
-                        id: spBtn
-                        objectName: "spBtn"
-                        x: spCom.x + spCom.width + 8
-                        text: qsTr("Open")
-                        // The label is the record of whether the port is open.
-                        onClicked: {
-                            if (text === qsTr("Open")) {
-                                if (serialPort.openSerialPort(spCom.currentText.split(" ")[0])) {
-                                    spCom.enabled = false
-                                    text = qsTr("Close")
-                                }
-                            } else {
-                                serialPort.closeSerialPort()
-                                spCom.enabled = true
-                                text = qsTr("Open")
-                            }
-                        }
-                    }
-                }
-            }
-        }
+        udpCtrl: udpCtrl
+        serialPort: serialPort
+        cmdFlow: cmdFlow
+        ipListModel: ipListModel
+        deviceTable: deviceTable
+        searchBar: searchBar
     }
 
     GroupBox {

@@ -16,6 +16,8 @@ QtObject {
     property var ipListModel
     property var searchBar
     property var setDevDialog
+    // The link choice, whose adapter gives the host address.
+    property var linkGrp
     // Where the results show.
     property var tipsDialog
     property var tipsRect
@@ -142,7 +144,7 @@ QtObject {
     }
 
     function randomAddress() {
-        var fields = root.hostAddress().split(".")
+        var fields = linkGrp.hostAddress().split(".")
         if (fields.length !== 4)
             return
         setDevDialog.ipEditText = fields[0] + "." + fields[1] + "." + fields[2] + "."
@@ -157,7 +159,7 @@ QtObject {
             return
         }
         setDevDialog.tipsText = ""
-        udpCtrl.pingIp(root.hostAddress(), ip)
+        udpCtrl.pingIp(linkGrp.hostAddress(), ip)
     }
 
     // Highest row first, so that no removal moves a row still to go.
