@@ -164,6 +164,7 @@ Rectangle {
         devices.loadDevices()
         selfDefineMode.fillModeList()
     }
+
     ListModel { id: ipListModel; objectName: "ipListModel" }
 
     // ---- command flows -----------------------------------------------------
