@@ -5,6 +5,7 @@ import QtQuick.Controls.Styles 1.4
 import QtQuick.Dialogs 1.2
 import QtQml.Models 2.2
 import "components"
+import "flows"
 import "components/modeCoord.js" as ModeJs
 import user.UdpControl 1.0
 import user.SpControl 1.0
@@ -43,7 +44,7 @@ Rectangle {
     property string g9chCoordScence4: "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,3,0,0"
 
     // Idle: no single command awaits replies and no batch run steps.
-    readonly property bool gIdle: gSettingFlag === 0 && !manyDevTimer.running
+    readonly property bool gIdle: gSettingFlag === 0 && !cmdFlow.batchRunning
 
     // Channel window n (1 to 9).
     function chRect(n) {
@@ -99,8 +100,8 @@ Rectangle {
             timerCtrl.updateIpSpInit()
             console.log("init")
         }
-        onUpdateIpTriggered: root.fillAdapters(hostIpList)
-        onUpdateSpTriggered: root.fillSerialPorts(comNames)
+        onUpdateIpTriggered: linkGrp.fillAdapters(hostIpList)
+        onUpdateSpTriggered: linkGrp.fillSerialPorts(comNames)
     }
     SqliteDb {
         id: sqlite
@@ -114,41 +115,7 @@ Rectangle {
         // once one of its scenes was missed.
         property var rowArray: []
 
-        // A device's layout (output pixels of the picture its code names)
-        // becomes the current scene's layout string on this preview.
-        function dealReadBackData(readBackInfo) {
-            var n = channelCom.currentIndex === 0 ? 4 : 9
-            var fields = readBackInfo.split(",")
-            var code = Number(fields[4 * n])
-            // A layout of the other channel count does not fit this one.
-            if (fields.length !== 4 * n + 1 || fields[4 * n] === ""
-                    || [0, 1, 2, 3].indexOf(code) < 0) {
-                cmdFlow.readFailed()
-                return
-            }
-            var W = displayRect.width, H = displayRect.height
-            resolutionCom.currentIndex = 3 - code
-            root.gScaleWidth = (code === 0 ? 1280 : 1920) / (W - 8)
-            root.gScaleHeight = (code === 0 ? 720 : 1080) / (H - 8)
-            var values = []
-            for (var k = 0; k < n; ++k) {
-                values.push(Math.floor(Number(fields[4 * k]) / root.gScaleWidth) + 4)
-                values.push(Math.floor(Number(fields[4 * k + 1]) / root.gScaleHeight) + 4)
-                values.push(Math.floor(Number(fields[4 * k + 2]) / root.gScaleWidth))
-                values.push(Math.floor(Number(fields[4 * k + 3]) / root.gScaleHeight))
-            }
-            var coord = values.concat([code, W, H]).join(",")
-            cmdFlow.show(coord)
-            root[cmdFlow.sceneName(root.gScenceFlag)] = coord
-            root.gReadTimes += 1
-            if (root.gReadTimes === 4) {
-                root.gReadTimes = 0
-                cmdFlow.stopRun()
-                tipsRect.tips(qsTr("Read the device\n  Succeed"))
-                if (cmdFlow.onNet())
-                    cmdFlow.setStatus(root.gDevTabCurrentRow, "Succeed")
-            }
-        }
+        function dealReadBackData(readBackInfo) { cmdFlow.dealReadBackData(readBackInfo) }
         onGetAck: cmdFlow.netAck(row)
         onMissDevice: cmdFlow.netMiss(row)
         onVersionSuccess: cmdFlow.netVersion(versionInfo)
@@ -158,36 +125,15 @@ Rectangle {
         onError: {
             tipsDialog.tips("quit", qsTr("Bind port failed!\n please reopen the software！"))
             root.gSetCnt = 0
-            manyDevTimer.stop()
+            cmdFlow.stopRun()
         }
-        onSearchProgressAdd: {
-            if (searchBar.progressValue < 1)
-                searchBar.progressValue += 0.05
-            else
-                searchBar.progressValue = 1
-        }
-        onSearchFinishSig: {
-            searchBar.searchEnable = 0
-            root.gDevNum = sqlite.getDbTableIndex()
-        }
-        onHaveDevice: root.addFoundDevice(devInfo)
-        onGetDeviceAckSig: root.deviceConfigured()
-        // Only the dialog's own request is answered in the dialog.
-        onSetDeviceFinishSig: {
-            if (!setDevDialog.pending)
-                return
-            setDevDialog.pending = null
-            setDevDialog.tipsText = qsTr("Setting IP failed, point set to retry！")
-            setDevDialog.tipsVisible = true
-        }
-        onHadUsedIpSig: {
-            setDevDialog.tipsText = qsTr("This IP is not available！")
-            setDevDialog.tipsVisible = true
-        }
-        onNotUseIpSig: {
-            setDevDialog.tipsText = qsTr("The IP available！")
-            setDevDialog.tipsVisible = true
-        }
+        onSearchProgressAdd: devices.searchProgress()
+        onSearchFinishSig: devices.searchFinished()
+        onHaveDevice: devices.addFoundDevice(devInfo)
+        onGetDeviceAckSig: devices.deviceConfigured()
+        onSetDeviceFinishSig: devices.configurationFailed()
+        onHadUsedIpSig: devices.addressInUse()
+        onNotUseIpSig: devices.addressFree()
     }
     SpControl {
         id: serialPort
@@ -199,14 +145,14 @@ Rectangle {
         onReadBackSuccess: udpCtrl.dealReadBackData(readBackInfo)
         onReadBackFail: cmdFlow.spReadFail()
         onOpenSpFailed: {
-            tipsDialog.tips("error", root.portCom().currentText + qsTr("Open failure!\n")
+            tipsDialog.tips("error", linkGrp.serialBox.currentText + qsTr("Open failure!\n")
                             + qsTr(" please check if the serial port exists or is occupied"))
             root.gSettingFlag = 0
-            manyDevTimer.stop()
+            cmdFlow.stopRun()
         }
     }
 
-    // ---- start-up and device management ----------------------------------
+    // ---- start-up -----------------------------------------------------------
     // The store is opened, the stored channel count and wall grid shown
     // (without writing them back), then the devices and stored modes listed.
     function startFromStore() {
@@ -215,516 +161,48 @@ Rectangle {
         channelCom.currentIndex = parseInt(sqlite.getArgument("channel"), 10) === 1 ? 1 : 0
         wallCom.currentIndex = parseInt(sqlite.getArgument("block"), 10) === 1 ? 1 : 0
         channelCom.showChannelCount()
-        loadDevices()
+        devices.loadDevices()
         selfDefineMode.fillModeList()
     }
 
-    function loadDevices() {
-        root.gDevNum = sqlite.getDbTableIndex()
-        for (var i = 1; i <= root.gDevNum; ++i)
-            ipListModel.append({ name: sqlite.getInfoDb("name", i),
-                                 ip: sqlite.getInfoDb("ip", i),
-                                 status: "Standby" })
-    }
-
-    // The tabs' controls live in the tabs' own scopes.
-    function adapterCom() { return netTab.item.children[0] }
-    function portCom() { return spTab.item.children[0] }
-    function portButton() { return spTab.item.children[1] }
-
-    // The host address of an adapter entry ("Adapter1:192.168.1.20"), or ""
-    // for the placeholder.
-    function addressOf(entry) {
-        var colon = entry.indexOf(":")
-        return colon < 0 ? "" : entry.substring(colon + 1)
-    }
-
-    function hostAddress() {
-        return addressOf(adapterCom().currentText)
-    }
-
-    function fillAdapters(hostIpList) {
-        var items = hostIpList.split(",")
-        ipItems.clear()
-        for (var k = 0; k < items.length; ++k) {
-            if (items[k] !== "")
-                ipItems.append({ text: "Adapter" + (k + 1) + ":" + items[k] })
-        }
-        adapterCom().currentIndex = 0
-    }
-
-    function fillSerialPorts(comNames) {
-        var names = comNames.split(",")
-        spItems.clear()
-        for (var k = 0; k < names.length; ++k) {
-            if (names[k] !== "")
-                spItems.append({ text: names[k] + "  115200Baud" })
-        }
-        portCom().currentIndex = 0
-    }
-
-    // Four decimal numbers from 0 to 255: anything else would make the
-    // configuration datagram or the ping carry something else than an address.
-    function usableAddress(ip) {
-        var m = /^(\d{1,3})\.(\d{1,3})\.(\d{1,3})\.(\d{1,3})$/.exec(ip)
-        if (!m)
-            return false
-        for (var i = 1; i <= 4; ++i) {
-            if (parseInt(m[i], 10) > 255)
-                return false
-        }
-        return true
-    }
-
-    // A device found by a search ("ip,mac,port") joins the table under the
-    // first free name unless its MAC is known already.
-    function addFoundDevice(devInfo) {
-        var fields = devInfo.split(",")
-        var ip = fields[0]
-        var mac = fields.length > 1 ? fields[1] : ""
-        var port = fields.length > 2 ? fields[2] : ""
-        if (sqlite.searchDb("mac", mac) === mac)
-            return
-        var name = ""
-        for (var n = 1; n <= 254; ++n) {
-            if (sqlite.searchDb("name", "Dev" + n) !== "Dev" + n) {
-                name = "Dev" + n
-                break
-            }
-        }
-        sqlite.insertDb(name, ip, mac, port, "", "", "")
-        ipListModel.append({ name: name, ip: ip, status: "Standby" })
-        tipsRect.tips(qsTr("Locate Device"))
-    }
-
-    function selectedRows() {
-        var rows = []
-        deviceTable.selection.forEach(function (row) { rows.push(row) })
-        return rows
-    }
-
-    function openDeviceDialog() {
-        var rows = selectedRows()
-        if (rows.length !== 1 || rows[0] >= ipListModel.count) {
-            tipsDialog.tips("warning", qsTr("Only one device can be set"))
-            return
-        }
-        var row = rows[0]
-        var name = ipListModel.get(row).name
-        root.gDevTabCurrentRow = row
-        setDevDialog.pending = null
-        setDevDialog.tipsVisible = false
-        setDevDialog.nameEditText = name
-        setDevDialog.ipEditText = ipListModel.get(row).ip
-        root.gMacAddr = sqlite.getMacDb(name)
-        setDevDialog.open()
-        root.gOldDevName = name
-        setDevDialog.selectAllFlag += 1
-    }
-
-    function configureDevice() {
-        if (!root.gIdle)
-            return
-        var name = setDevDialog.nameEditText
-        var ip = setDevDialog.ipEditText
-        if (name === "") {
-            setDevDialog.tipsText = qsTr("The device name cannot be empty！")
-            setDevDialog.tipsVisible = true
-            return
-        }
-        if (name !== root.gOldDevName && sqlite.searchDb("name", name) === name) {
-            setDevDialog.tipsText = qsTr("The device name already exists！")
-            setDevDialog.tipsVisible = true
-            return
-        }
-        if (!usableAddress(ip)) {
-            setDevDialog.tipsText = qsTr("This IP is not available！")
-            setDevDialog.tipsVisible = true
-            return
-        }
-        setDevDialog.tipsVisible = false
-        root.gMacAddr = sqlite.getMacDb(root.gOldDevName)
-        // The answer is matched to this request, whatever a command flow
-        // configures meanwhile.
-        setDevDialog.pending = { mac: root.gMacAddr, name: name, ip: ip,
-                                 row: root.gDevTabCurrentRow }
-        udpCtrl.setDevice(root.gMacAddr, ip)
-    }
-
-    // The device took the dialog's name and address: row and record follow,
-    // the record keeping its other fields.
-    function deviceConfigured() {
-        var req = setDevDialog.pending
-        if (!setDevDialog.visible || !req)
-            return
-        setDevDialog.pending = null
-        if (req.row < ipListModel.count) {
-            ipListModel.setProperty(req.row, "name", req.name)
-            ipListModel.setProperty(req.row, "ip", req.ip)
-        }
-        var kept = { port: "", mode: "", define_num: "", reso: "" }
-        var count = sqlite.getDbTableIndex()
-        for (var i = 1; i <= count; ++i) {
-            if (sqlite.getInfoDb("mac", i) === req.mac) {
-                for (var column in kept)
-                    kept[column] = sqlite.getInfoDb(column, i)
-                break
-            }
-        }
-        if (sqlite.insertDb(req.name, req.ip, req.mac, kept.port, kept.mode,
-                            kept.define_num, kept.reso))
-            setDevDialog.close()
-    }
-
-    function randomAddress() {
-        var fields = hostAddress().split(".")
-        if (fields.length !== 4)
-            return
-        setDevDialog.ipEditText = fields[0] + "." + fields[1] + "." + fields[2] + "."
-                + Math.floor(Math.random() * 150 + 100)
-    }
-
-    function testAddress() {
-        var ip = setDevDialog.ipEditText
-        if (!usableAddress(ip)) {
-            setDevDialog.tipsText = qsTr("This IP is not available！")
-            setDevDialog.tipsVisible = true
-            return
-        }
-        setDevDialog.tipsText = ""
-        udpCtrl.pingIp(hostAddress(), ip)
-    }
-
-    // Highest row first, so that no removal moves a row still to go.
-    function deleteSelected() {
-        if (!root.gIdle)
-            return
-        var rows = selectedRows()
-        if (rows.length === 0) {
-            tipsDialog.tips("warning", qsTr("Select at least one device"))
-            return
-        }
-        rows.sort(function (a, b) { return b - a })
-        for (var i = 0; i < rows.length; ++i) {
-            if (rows[i] >= ipListModel.count)
-                continue
-            sqlite.deleteDb(ipListModel.get(rows[i]).name)
-            ipListModel.remove(rows[i])
-        }
-        deviceTable.selection.clear()
-        root.gDevNum = sqlite.getDbTableIndex()
-    }
-
-    ListModel {
-        id: ipItems
-        objectName: "ipItems"
-        ListElement { text: "[No Network Adapter]" }
-    }
-    ListModel {
-        id: spItems
-        objectName: "spItems"
-        ListElement { text: "[No serial port]" }
-    }
     ListModel { id: ipListModel; objectName: "ipListModel" }
 
-    // Drives the batch runs (read back or set all four scenes).
-    Timer {
-        id: manyDevTimer
-        objectName: "manyDevTimer"
-        property int flag: 0
-        interval: 150
-        repeat: true
-        // Scenes 1 to 4, scene 4 once more, then the run ends.
-        onTriggered: {
-            flag += 1
-            if (flag <= 4)
-                root.gScenceFlag = flag
-            if (flag >= 6) {
-                interval = 150
-                stop()
-                return
-            }
-            interval = 1500
-            if (root.gReadWriteFlag === 0)
-                readBackBtn.readBack()
-            else
-                setAllDialog.setAll()
-        }
+    // ---- command flows -----------------------------------------------------
+    CommandFlows {
+        id: cmdFlow
+        root: root
+        udpCtrl: udpCtrl
+        serialPort: serialPort
+        sqlite: sqlite
+        deviceTable: deviceTable
+        ipListModel: ipListModel
+        linkTab: linkGrp.tabs
+        linkGrp: linkGrp
+        displayRect: displayRect
+        channelWindows: [ch1Rect, ch2Rect, ch3Rect, ch4Rect, ch5Rect, ch6Rect, ch7Rect, ch8Rect, ch9Rect]
+        channelCom: channelCom
+        resolutionCom: resolutionCom
+        playText: playText
+        playCheckBox: playCheckBox
+        playTimeEdit: playTimeEdit
+        helpInfo: helpInfo
+        tipsDialog: tipsDialog
+        tipsRect: tipsRect
     }
 
-    // ---- command flows -----------------------------------------------------
-    // Helpers and bookkeeping of the flows that command devices: guards,
-    // row preparation and the completion texts.
-    QtObject {
-        id: cmdFlow
-        objectName: "cmdFlow"
-
-        // A reply counted for the current single command was a miss.
-        property bool singleMissed: false
-        // A device missed a scene in the current batch set.
-        property bool batchMissed: false
-        // A version request is out and no command or run has begun since.
-        property bool versionOnly: false
-        // A command or run that begins takes the counting state over from
-        // any version request still out.
-        property bool idle: root.gIdle
-        onIdleChanged: {
-            if (!idle)
-                versionOnly = false
-        }
-
-        function onNet() { return linkTab.currentIndex === 0 }
-
-        // The port button's label is the record of an open port.
-        function portOpen() { return spTab.item.children[1].text === qsTr("Close") }
-
-        // Rows that take part, in table order.
-        function rows() {
-            var list = []
-            for (var i = 0; i < ipListModel.count; ++i) {
-                if (deviceTable.selection.contains(i))
-                    list.push(i)
-            }
-            return list
-        }
-
-        // The selection rule, then the network test; false after a message.
-        function netGuards(list, exactlyOne, segmentMsg) {
-            if (exactlyOne ? list.length !== 1 : list.length === 0) {
-                tipsDialog.tips("warning", exactlyOne ? qsTr("Only one device can be selected")
-                                                      : qsTr("Select at least one device"))
-                return false
-            }
-            if (!netTab.item.children[0].checkNetSeg()) {
-                tipsDialog.tips("error", segmentMsg)
-                return false
-            }
-            return true
-        }
-
-        function setStatus(row, status) {
-            if (row >= 0 && row < ipListModel.count)
-                ipListModel.setProperty(row, "status", status)
-        }
-
-        // Status (unless empty), then the configuration call that precedes
-        // every network command; returns the device's stored address.
-        function prepare(row, status) {
-            if (status !== "")
-                setStatus(row, status)
-            var name = ipListModel.get(row).name
-            root.gMacAddr = sqlite.getMacDb(name)
-            var devIp = sqlite.getDeviceIpDb(name)
-            udpCtrl.setDevice(root.gMacAddr, devIp)
-            return devIp
-        }
-
-        function windows() {
-            var all = [ch1Rect, ch2Rect, ch3Rect, ch4Rect, ch5Rect, ch6Rect, ch7Rect, ch8Rect, ch9Rect]
-            return channelCom.currentIndex === 0 ? all.slice(0, 4) : all
-        }
-
-        function sceneName(scene) {
-            return (channelCom.currentIndex === 0 ? "g4chCoordScence" : "g9chCoordScence") + scene
-        }
-
-        function resolutionCode() { return 3 - resolutionCom.currentIndex }
-
-        // Shows a scene layout string of the current channel count.
-        function show(coord) {
-            if (channelCom.currentIndex === 0)
-                ModeJs.updateCoord4ch(coord, displayRect, ch1Rect, ch2Rect, ch3Rect, ch4Rect, resolutionCom)
-            else
-                ModeJs.updateCoord9ch(coord, displayRect, ch1Rect, ch2Rect, ch3Rect, ch4Rect, ch5Rect,
-                                      ch6Rect, ch7Rect, ch8Rect, ch9Rect, resolutionCom)
-        }
-
-        function startRun() {
-            manyDevTimer.interval = 150
-            manyDevTimer.start()
-        }
-
-        function stopRun() { manyDevTimer.stop() }
-
-        function inBatchSet() { return manyDevTimer.running && root.gReadWriteFlag === 1 }
-
-        // Completion text of a single command by its kind.
-        function singleText(ok, serial) {
-            switch (root.gSetScenseFlag) {
-            case 0:
-                if (serial)
-                    return ok ? qsTr("Set Scene\n\tSucceed") : qsTr("Set SCENE\n\tFailed")
-                return ok ? qsTr("SCENE\n\tSucceed") : qsTr("SCENE\n\tFailed")
-            case 1: return ok ? qsTr("Set Resolution\n\tSucceed") : qsTr("Set Resolution\n\tFailed")
-            case 2: return ok ? qsTr("Auto Switch\n\tSucceed") : qsTr("Auto Switch\n\tFailed")
-            case 3: return ok ? qsTr("Set Interval \n\tSucceed") : qsTr("Set Interval \n\tFailed")
-            case 4: return ok ? qsTr("Stop switch\n\tSucceed") : qsTr("Stop switch\n\tFailed")
-            default:
-                if (root.gBorderEn === 0)
-                    return ok ? qsTr("Hidden Border\n  Succeed") : qsTr("Hidden Border\n  Failed")
-                return ok ? qsTr("Show Border\n  Succeed") : qsTr("Show Border\n  Failed")
-            }
-        }
-
-        // The reply that completes a single network command; any miss among
-        // its replies makes the text the failure text.
-        function completeNet() {
-            root.gSetCnt = 0
-            console.log("udp gSetScenseFlag", root.gSetScenseFlag)
-            tipsRect.tips(singleText(!singleMissed, false))
-            root.gSettingFlag = 0
-        }
-
-        // A read-back of the current scene failed or carried no usable layout.
-        function readFailed() {
-            root.gReadTimes = 0
-            stopRun()
-            tipsRect.tips(qsTr("Read the device\n  Failed"))
-            if (onNet())
-                setStatus(root.gDevTabCurrentRow, "Failed")
-        }
-
-        // Every single command and run starts counting afresh.
-        function beginSingle(kind, expected) {
-            root.gSetScenseFlag = kind
-            root.gSetCnt = 0
-            root.gSetNum = expected
-            singleMissed = false
-        }
-
-        // ---- replies of the network link ----
-        function netAck(row) {
-            root.gSetCnt += 1
-            if (cmdFlow.inBatchSet()) {
-                udpCtrl.rowArray[row] = (udpCtrl.rowArray[row] || 0) + 1
-                if (udpCtrl.rowArray[row] === 4)
-                    cmdFlow.setStatus(row, "Succeed")
-                if (root.gSetCnt === 4 * root.gSetNum) {
-                    root.gSetCnt = 0
-                    tipsRect.tips(cmdFlow.batchMissed ? qsTr("Volume set\n\tFailed")
-                                                      : qsTr("Volume Set\n\tSucceed"))
-                    cmdFlow.stopRun()
-                }
-                return
-            }
-            cmdFlow.setStatus(row, "Succeed")
-            if (root.gSettingFlag === 1 && root.gSetCnt === root.gSetNum)
-                cmdFlow.completeNet()
-        }
-        function netMiss(row) {
-            root.gSetCnt += 1
-            cmdFlow.setStatus(row, "Failed")
-            if (cmdFlow.inBatchSet()) {
-                root.gSetCnt = 0
-                udpCtrl.rowArray[row] = 5
-                cmdFlow.batchMissed = true
-                if (manyDevTimer.flag >= 4) {
-                    tipsRect.tips(qsTr("Volume set\n\tFailed"))
-                    cmdFlow.stopRun()
-                }
-                return
-            }
-            if (root.gSettingFlag === 1) {
-                cmdFlow.singleMissed = true
-                if (root.gSetCnt === root.gSetNum)
-                    cmdFlow.completeNet()
-            }
-        }
-        function netVersion(versionInfo) {
-            if (cmdFlow.versionOnly)
-                root.gSettingFlag = 0
-            cmdFlow.versionOnly = false
-            helpInfo.tipsTxt = versionInfo
-            helpInfo.tipsVisible = true
-            cmdFlow.setStatus(root.gDevTabCurrentRow, "Succeed")
-        }
-        function netVersionFail() {
-            if (cmdFlow.versionOnly) {
-                root.gSettingFlag = 0
-                root.gSetCnt = 0
-                cmdFlow.stopRun()
-            }
-            cmdFlow.versionOnly = false
-            helpInfo.tipsTxt = qsTr("Unable to read version number")
-            helpInfo.tipsVisible = true
-            cmdFlow.setStatus(root.gDevTabCurrentRow, "Failed")
-        }
-
-        // ---- replies of the serial link ----
-        function spAck() {
-            if (cmdFlow.inBatchSet()) {
-                root.gSetCnt += 1
-                if (root.gSetCnt === 4) {
-                    root.gSetCnt = 0
-                    tipsRect.tips(cmdFlow.batchMissed ? qsTr("Batch Setting \n failed")
-                                                      : qsTr("Volume Set\n\tSucceed"))
-                    cmdFlow.stopRun()
-                }
-                return
-            }
-            root.gSettingFlag = 0
-            console.log("sp gSetScenseFlag", root.gSetScenseFlag)
-            tipsRect.tips(cmdFlow.singleText(true, true))
-        }
-        function spMiss() {
-            console.log("sp miss device")
-            if (cmdFlow.inBatchSet()) {
-                root.gSetCnt += 1
-                cmdFlow.batchMissed = true
-                if (root.gSetCnt === 4) {
-                    root.gSetCnt = 0
-                    tipsRect.tips(qsTr("Batch Setting \n failed"))
-                    cmdFlow.stopRun()
-                }
-                return
-            }
-            root.gSettingFlag = 0
-            console.log("sp gSetScenseFlag", root.gSetScenseFlag)
-            tipsRect.tips(cmdFlow.singleText(false, true))
-        }
-        function spVersion(verInfo) {
-            if (cmdFlow.versionOnly)
-                root.gSettingFlag = 0
-            cmdFlow.versionOnly = false
-            helpInfo.tipsTxt = verInfo
-            helpInfo.tipsVisible = true
-        }
-        function spVersionFail() {
-            helpInfo.tipsTxt = qsTr("Unable to read version number")
-            helpInfo.tipsVisible = true
-            if (cmdFlow.versionOnly) {
-                root.gSettingFlag = 0
-                cmdFlow.stopRun()
-            }
-            cmdFlow.versionOnly = false
-        }
-        function spReadFail() {
-            manyDevTimer.flag = 0
-            cmdFlow.stopRun()
-            root.gReadTimes = 0
-            tipsRect.tips(qsTr("Read device\n  Failed"))
-        }
-
-        // The help panel's "Read Version".
-        function readVersion() {
-            // Offered only while idle: its result must not end a command
-            // whose replies are being counted.
-            if (!root.gIdle)
-                return
-            if (cmdFlow.onNet()) {
-                var list = cmdFlow.rows()
-                if (!cmdFlow.netGuards(list, true,
-                                       qsTr("Computer IP must be in the same network as device IP")))
-                    return
-                root.gDevTabCurrentRow = list[0]
-                var devIp = cmdFlow.prepare(list[0], "Processing")
-                cmdFlow.versionOnly = true
-                udpCtrl.readVersion(devIp)
-            } else {
-                cmdFlow.versionOnly = true
-                serialPort.sendVersion()
-            }
-        }
+    // ---- device management -------------------------------------------------
+    DeviceManagement {
+        id: devices
+        root: root
+        sqlite: sqlite
+        udpCtrl: udpCtrl
+        deviceTable: deviceTable
+        ipListModel: ipListModel
+        searchBar: searchBar
+        setDevDialog: setDevDialog
+        linkGrp: linkGrp
+        tipsDialog: tipsDialog
+        tipsRect: tipsRect
     }
 
     // ---- background --------------------------------------------------------
@@ -798,108 +276,17 @@ Rectangle {
         onClicked: helpInfo.visible = true
     }
 
-    GroupBox {
+    LinkChoice {
         id: linkGrp
         objectName: "linkGrp"
         title: qsTr("Connect Type ")
         x: 8; y: 52; width: 320; height: 82
-        TabView {
-            id: linkTab
-            objectName: "linkTab"
-            anchors.fill: parent
-            frameVisible: false
-            // The keys stay with the preview and the fields.
-            onActiveFocusChanged: {
-                if (activeFocus)
-                    linkTab.focus = false
-            }
-            onCurrentIndexChanged: {
-                if (currentIndex === 0) {
-                    deviceTable.enabled = true
-                    searchBar.searchBtnEn = true
-                    serialPort.closeSerialPort()
-                    root.portCom().enabled = true
-                    root.portButton().text = qsTr("Open")
-                } else {
-                    searchBar.searchBtnEn = false
-                    deviceTable.enabled = false
-                }
-            }
-            Tab {
-                id: netTab
-                objectName: "netTab"
-                title: qsTr("Network")
-                active: true
-                // A wrapper keeps the combo box at its own width: the tab
-                // stretches its one item.
-                Item {
-                    ComboBox {
-                        id: ipCom
-                        objectName: "ipCom"
-                        width: 225
-                        model: ipItems
-                        textRole: "text"
-                        // The network link follows the current entry; the
-                        // placeholder hands over "", which binds nothing.
-                        onCurrentTextChanged: udpCtrl.initPort(root.addressOf(currentText))
-
-                        // Every selected device shares the host's first
-                        // three address fields.
-                        function checkNetSeg() {
-                            var colon = currentText.indexOf(":")
-                            if (colon < 0)
-                                return false
-                            var host = currentText.substring(colon + 1).split(".")
-                            var list = cmdFlow.rows()
-                            if (host.length < 3 || list.length === 0)
-                                return false
-                            for (var i = 0; i < list.length; ++i) {
-                                var dev = ipListModel.get(list[i]).ip.split(".")
-                                for (var k = 0; k < 3; ++k) {
-                                    if (dev[k] !== host[k])
-                                        return false
-                                }
-                            }
-                            return true
-                        }
-                    }
-                }
-            }
-            Tab {
-                id: spTab
-                objectName: "spTab"
-                title: qsTr("RS232")
-                active: true
-                Item {
-                    ComboBox {
-                        id: spCom
-                        objectName: "spCom"
-                        width: 205
-                        model: spItems
-                        textRole: "text"
-                    }
-                    Button {
-                        id: spBtn
-                        objectName: "spBtn"
-                        x: spCom.x + spCom.width + 8
-                        text: qsTr("Open")
-                        // The label is the record of whether the port is open.
-                        onClicked: {
-                            if (text === qsTr("Open")) {
-                                if (serialPort.openSerialPort(spCom.currentText.split(" ")[0])) {
-                                    spCom.enabled = false
-                                    text = qsTr("Close")
-                                }
-                            } else {
-                                serialPort.closeSerialPort()
-                                spCom.enabled = true
-                                text = qsTr("Open")
-                            }
-                        }
-                    }
-                }
-            }
-        }
+        udpCtrl: udpCtrl
+        serialPort: serialPort
+        cmdFlow: cmdFlow
+        ipListModel: ipListModel
+        deviceTable: deviceTable
+        searchBar: searchBar
     }
 
     GroupBox {
@@ -925,8 +312,8 @@ Rectangle {
             model: ipListModel
             devNum: root.gDevNum
             deleteEnabled: root.gIdle
-            onSetDeviceParameter: root.openDeviceDialog()
-            onDeleteDevice: root.deleteSelected()
+            onSetDeviceParameter: devices.openDeviceDialog()
+            onDeleteDevice: devices.deleteSelected()
         }
         SetDevDialog {
             id: setDevDialog
@@ -935,9 +322,9 @@ Rectangle {
             // address and row as they were when "OK" sent it.
             property var pending: null
             okEnabled: root.gIdle
-            onOkClicked: root.configureDevice()
-            onRandomIpClicked: root.randomAddress()
-            onTestIpClicked: root.testAddress()
+            onOkClicked: devices.configureDevice()
+            onRandomIpClicked: devices.randomAddress()
+            onTestIpClicked: devices.testAddress()
             onVisibleChanged: {
                 if (!visible)
                     pending = null
@@ -1019,31 +406,7 @@ Rectangle {
             height: readBackBtn.height
             checked: false
             enabled: root.gIdle
-            // The new state holds even when the guards stop the command.
-            onCheckedChanged: {
-                root.gBorderEn = checked ? 1 : 0
-                if (manyDevTimer.running)
-                    return
-                var list = cmdFlow.rows()
-                cmdFlow.beginSingle(5, list.length)
-                if (cmdFlow.onNet()) {
-                    if (!cmdFlow.netGuards(list, false,
-                                           qsTr("Computer IP must be in the same network as device IP")))
-                        return
-                    root.gSettingFlag = 1
-                    for (var i = 0; i < list.length; ++i) {
-                        var devIp = cmdFlow.prepare(list[i], "Processing")
-                        udpCtrl.setBorder(list[i], devIp, root.gBorderEn)
-                    }
-                } else {
-                    if (!cmdFlow.portOpen()) {
-                        tipsDialog.tips("info", qsTr("Please open the serial port"))
-                        return
-                    }
-                    root.gSettingFlag = 1
-                    serialPort.setBorder(root.gBorderEn)
-                }
-            }
+            onCheckedChanged: cmdFlow.setBorder(checked)
         }
         Button {
             id: readBackBtn
@@ -1053,36 +416,7 @@ Rectangle {
             width: 80
             text: qsTr("Read")
             enabled: root.gIdle
-            onClicked: {
-                if (manyDevTimer.running)
-                    return
-                root.gReadWriteFlag = 0
-                manyDevTimer.flag = 0
-                if (!cmdFlow.onNet() && !cmdFlow.portOpen()) {
-                    tipsDialog.tips("info", qsTr("Please open the serial port"))
-                    return
-                }
-                // A run stopped early must not count its scenes into this one.
-                root.gReadTimes = 0
-                cmdFlow.startRun()
-            }
-
-            // One step of a batch read: the current scene of one device.
-            function readBack() {
-                if (cmdFlow.onNet()) {
-                    var list = cmdFlow.rows()
-                    if (!cmdFlow.netGuards(list, true,
-                                           qsTr("Computer IP must be in the same network as device IP"))) {
-                        cmdFlow.stopRun()
-                        return
-                    }
-                    root.gDevTabCurrentRow = list[0]
-                    var devIp = cmdFlow.prepare(list[0], "Processing")
-                    udpCtrl.readBack(devIp, root.gScenceFlag)
-                } else {
-                    serialPort.readBack(root.gScenceFlag)
-                }
-            }
+            onClicked: cmdFlow.startRead()
         }
         Button {
             id: setAllBtn
@@ -1103,55 +437,7 @@ Rectangle {
             height: setAllBtn.y + setAllBtn.height - y
             text: qsTr("Set")
             enabled: root.gIdle
-            onClicked: {
-                if (manyDevTimer.running)
-                    return
-                if (cmdFlow.onNet()) {
-                    var list = cmdFlow.rows()
-                    if (!cmdFlow.netGuards(list, false,
-                                           qsTr("Computer IP must be in the same network as device IP")))
-                        return
-                    cmdFlow.beginSingle(0, list.length)
-                } else {
-                    if (!cmdFlow.portOpen()) {
-                        tipsDialog.tips("info", qsTr("Please open the serial port."))
-                        return
-                    }
-                    cmdFlow.beginSingle(0, 1)
-                }
-                root.gSettingFlag = 1
-                set()
-            }
-
-            // The windows as they stand become the current scene's layout
-            // string, which goes to the devices.
-            function set() {
-                var values = []
-                var chs = cmdFlow.windows()
-                for (var k = 0; k < chs.length; ++k)
-                    values.push(chs[k].x, chs[k].y, chs[k].width, chs[k].height)
-                var W = displayRect.width, H = displayRect.height
-                var coord = values.concat([cmdFlow.resolutionCode(), W, H]).join(",")
-                root[cmdFlow.sceneName(root.gScenceFlag)] = coord
-                var nine = chs.length === 9
-                if (cmdFlow.onNet()) {
-                    var list = cmdFlow.rows()
-                    for (var i = 0; i < list.length; ++i) {
-                        var devIp = cmdFlow.prepare(list[i], "Processing")
-                        console.log("udp set scence", root.gScenceFlag)
-                        if (nine)
-                            udpCtrl.anyFourSplit9ch(list[i], devIp, root.gScenceFlag, W, H, coord, root.gBorderEn)
-                        else
-                            udpCtrl.anyFourSplit(list[i], devIp, root.gScenceFlag, W, H, coord, root.gBorderEn)
-                    }
-                } else {
-                    console.log("sp set scence", root.gScenceFlag)
-                    if (nine)
-                        serialPort.anyFourSplit9ch(root.gScenceFlag, W, H, coord, root.gBorderEn)
-                    else
-                        serialPort.anyFourSplit(root.gScenceFlag, W, H, coord, root.gBorderEn)
-                }
-            }
+            onClicked: cmdFlow.setScene()
         }
 
         Text {
@@ -1194,53 +480,7 @@ Rectangle {
             y: setAllBtn.y + setAllBtn.height + 8
             width: parent.width - 8 - x
             enabled: root.gIdle
-            // The label changes once the guards pass, whatever the devices answer.
-            onClicked: {
-                var list = cmdFlow.rows()
-                var net = cmdFlow.onNet()
-                if (net) {
-                    if (!cmdFlow.netGuards(list, false,
-                                           qsTr("Computer IP must be in the same network segment as device IP")))
-                        return
-                } else if (!cmdFlow.portOpen()) {
-                    tipsDialog.tips("info", qsTr("Please open the serial port."))
-                    return
-                }
-                var kind
-                if (playText.text === qsTr("Auto Switch")) {
-                    playText.text = qsTr("Stop Switch")
-                    kind = 2
-                } else if (playCheckBox.checked) {
-                    if (playTimeEdit.text === "")
-                        playTimeEdit.text = "1"
-                    kind = 3
-                } else if (playText.text === qsTr("Stop Switch")) {
-                    playText.text = qsTr("Auto Switch")
-                    kind = 4
-                } else {
-                    return
-                }
-                cmdFlow.beginSingle(kind, net ? list.length : 1)
-                root.gSettingFlag = 1
-                if (net) {
-                    for (var i = 0; i < list.length; ++i) {
-                        root.gDevTabCurrentRow = list[i]
-                        var devIp = cmdFlow.prepare(list[i], "Processing")
-                        if (kind === 2)
-                            udpCtrl.playScence(list[i], devIp)
-                        else if (kind === 3)
-                            udpCtrl.playTime(list[i], devIp, playTimeEdit.text)
-                        else
-                            udpCtrl.stopScence(list[i], devIp)
-                    }
-                } else if (kind === 2) {
-                    serialPort.playScence()
-                } else if (kind === 3) {
-                    serialPort.playTime(playTimeEdit.text)
-                } else {
-                    serialPort.stopScence()
-                }
-            }
+            onClicked: cmdFlow.switchPlay()
             Text {
                 id: playText
                 objectName: "playText"
@@ -1378,30 +618,7 @@ Rectangle {
             width: parent.width - 8 - x
             text: qsTr("Set")
             enabled: root.gIdle
-            onClicked: {
-                if (manyDevTimer.running)
-                    return
-                var list = cmdFlow.rows()
-                var code = cmdFlow.resolutionCode()
-                cmdFlow.beginSingle(1, list.length)
-                if (cmdFlow.onNet()) {
-                    if (!cmdFlow.netGuards(list, false,
-                                           qsTr("Computer IP must be in the same network as device IP")))
-                        return
-                    root.gSettingFlag = 1
-                    for (var i = 0; i < list.length; ++i) {
-                        var devIp = cmdFlow.prepare(list[i], "Disposing")
-                        udpCtrl.setResolution(list[i], devIp, code)
-                    }
-                } else {
-                    if (!cmdFlow.portOpen()) {
-                        tipsDialog.tips("info", qsTr("Please open the serial port."))
-                        return
-                    }
-                    root.gSettingFlag = 1
-                    serialPort.setResolution(code)
-                }
-            }
+            onClicked: cmdFlow.setResolution()
         }
     }
 
@@ -1613,59 +830,7 @@ Rectangle {
 
         function start() {
             close()
-            if (manyDevTimer.running)
-                return
-            var net = cmdFlow.onNet()
-            var rowCount = Math.max(200, ipListModel.count)
-            var counts = []
-            for (var i = 0; i < rowCount; ++i)
-                counts.push(0)
-            udpCtrl.rowArray = counts
-            cmdFlow.batchMissed = false
-            root.gSetCnt = 0
-            root.gSetNum = net ? cmdFlow.rows().length : 1
-            root.gReadWriteFlag = 1
-            manyDevTimer.flag = 0
-            if (!net && !cmdFlow.portOpen()) {
-                tipsDialog.tips("info", qsTr("Please open the serial port."))
-                return
-            }
-            cmdFlow.startRun()
-        }
-
-        // One step of a batch set: the stored string of the current scene,
-        // shown and sent as it was made.
-        function setAll() {
-            var coord = root[cmdFlow.sceneName(root.gScenceFlag)]
-            cmdFlow.show(coord)
-            var n = channelCom.currentIndex === 0 ? 4 : 9
-            var fields = coord.split(",")
-            // Converted with the preview size it was made on; a scene never
-            // set carries none and goes with the current one.
-            var W = Number(fields[4 * n + 1]), H = Number(fields[4 * n + 2])
-            if (!(W > 8 && H > 8)) {
-                W = displayRect.width
-                H = displayRect.height
-            }
-            if (cmdFlow.onNet()) {
-                var list = cmdFlow.rows()
-                if (!cmdFlow.netGuards(list, false,
-                                       qsTr("Computer IP must be in the same network as device IP"))) {
-                    cmdFlow.stopRun()
-                    return
-                }
-                for (var i = 0; i < list.length; ++i) {
-                    var devIp = cmdFlow.prepare(list[i], manyDevTimer.flag === 1 ? "Processing" : "")
-                    if (n === 9)
-                        udpCtrl.anyFourSplit9ch(list[i], devIp, root.gScenceFlag, W, H, coord, root.gBorderEn)
-                    else
-                        udpCtrl.anyFourSplit(list[i], devIp, root.gScenceFlag, W, H, coord, root.gBorderEn)
-                }
-            } else if (n === 9) {
-                serialPort.anyFourSplit9ch(root.gScenceFlag, W, H, coord, root.gBorderEn)
-            } else {
-                serialPort.anyFourSplit(root.gScenceFlag, W, H, coord, root.gBorderEn)
-            }
+            cmdFlow.startBatchSet()
         }
 
         contentItem: Rectangle {

@@ -1,0 +1,610 @@
+import QtQuick 2.4
+import "../components/modeCoord.js" as ModeJs
+
+// The flows that command devices: Set, Batch Set, Read, the border switch,
+// switching and its interval, the output resolution and the version, with
+// their guards, row preparation, reply counting and completion texts. The
+// window creates one and hands it what it works on.
+Item {
+    id: cmdFlow
+    objectName: "cmdFlow"
+
+    // The window, whose global state the flows read and write.
+    property var root
+    property var udpCtrl
+    property var serialPort
+    property var sqlite
+    // The device table and its rows.
+    property var deviceTable
+    property var ipListModel
+    // The link choice: its tabs and its named controls.
+    property var linkTab
+    property var linkGrp
+    // The preview with its nine channel windows, and the choices of the
+    // channel count and the output resolution.
+    property var displayRect
+    property var channelWindows: []
+    property var channelCom
+    property var resolutionCom
+    // The switching row.
+    property var playText
+    property var playCheckBox
+    property var playTimeEdit
+    // Where the results show.
+    property var helpInfo
+    property var tipsDialog
+    property var tipsRect
+
+    readonly property bool batchRunning: manyDevTimer.running
+
+    // A reply counted for the current single command was a miss.
+    property bool singleMissed: false
+    // A device missed a scene in the current batch set.
+    property bool batchMissed: false
+    // A version request is out and no command or run has begun since.
+    property bool versionOnly: false
+    // A command or run that begins takes the counting state over from
+    // any version request still out.
+    property bool idle: root.gIdle
+    onIdleChanged: {
+        if (!idle)
+            versionOnly = false
+    }
+
+    function onNet() { return linkTab.currentIndex === 0 }
+
+    // The port button's label is the record of an open port.
+    function portOpen() { return linkGrp.portButton.text === qsTr("Close") }
+
+    // Rows that take part, in table order.
+    function rows() {
+        var list = []
+        for (var i = 0; i < ipListModel.count; ++i) {
+            if (deviceTable.selection.contains(i))
+                list.push(i)
+        }
+        return list
+    }
+
+    // The selection rule, then the network test; false after a message.
+    function netGuards(list, exactlyOne, segmentMsg) {
+        if (exactlyOne ? list.length !== 1 : list.length === 0) {
+            tipsDialog.tips("warning", exactlyOne ? qsTr("Only one device can be selected")
+                                                  : qsTr("Select at least one device"))
+            return false
+        }
+        if (!linkGrp.adapterBox.checkNetSeg()) {
+            tipsDialog.tips("error", segmentMsg)
+            return false
+        }
+        return true
+    }
+
+    function setStatus(row, status) {
+        if (row >= 0 && row < ipListModel.count)
+            ipListModel.setProperty(row, "status", status)
+    }
+
+    // Status (unless empty), then the configuration call that precedes
+    // every network command; returns the device's stored address.
+    function prepare(row, status) {
+        if (status !== "")
+            setStatus(row, status)
+        var name = ipListModel.get(row).name
+        root.gMacAddr = sqlite.getMacDb(name)
+        var devIp = sqlite.getDeviceIpDb(name)
+        udpCtrl.setDevice(root.gMacAddr, devIp)
+        return devIp
+    }
+
+    function windows() {
+        var all = channelWindows
+        return channelCom.currentIndex === 0 ? all.slice(0, 4) : all
+    }
+
+    function sceneName(scene) {
+        return (channelCom.currentIndex === 0 ? "g4chCoordScence" : "g9chCoordScence") + scene
+    }
+
+    function resolutionCode() { return 3 - resolutionCom.currentIndex }
+
+    // Shows a scene layout string of the current channel count.
+    function show(coord) {
+        var ch = channelWindows
+        if (channelCom.currentIndex === 0)
+            ModeJs.updateCoord4ch(coord, displayRect, ch[0], ch[1], ch[2], ch[3], resolutionCom)
+        else
+            ModeJs.updateCoord9ch(coord, displayRect, ch[0], ch[1], ch[2], ch[3], ch[4],
+                                  ch[5], ch[6], ch[7], ch[8], resolutionCom)
+    }
+
+    function startRun() {
+        manyDevTimer.interval = 150
+        manyDevTimer.start()
+    }
+
+    function stopRun() { manyDevTimer.stop() }
+
+    function inBatchSet() { return manyDevTimer.running && root.gReadWriteFlag === 1 }
+
+    // Completion text of a single command by its kind.
+    function singleText(ok, serial) {
+        switch (root.gSetScenseFlag) {
+        case 0:
+            if (serial)
+                return ok ? qsTr("Set Scene\n\tSucceed") : qsTr("Set SCENE\n\tFailed")
+            return ok ? qsTr("SCENE\n\tSucceed") : qsTr("SCENE\n\tFailed")
+        case 1: return ok ? qsTr("Set Resolution\n\tSucceed") : qsTr("Set Resolution\n\tFailed")
+        case 2: return ok ? qsTr("Auto Switch\n\tSucceed") : qsTr("Auto Switch\n\tFailed")
+        case 3: return ok ? qsTr("Set Interval \n\tSucceed") : qsTr("Set Interval \n\tFailed")
+        case 4: return ok ? qsTr("Stop switch\n\tSucceed") : qsTr("Stop switch\n\tFailed")
+        default:
+            if (root.gBorderEn === 0)
+                return ok ? qsTr("Hidden Border\n  Succeed") : qsTr("Hidden Border\n  Failed")
+            return ok ? qsTr("Show Border\n  Succeed") : qsTr("Show Border\n  Failed")
+        }
+    }
+
+    // The reply that completes a single network command; any miss among
+    // its replies makes the text the failure text.
+    function completeNet() {
+        root.gSetCnt = 0
+        console.log("udp gSetScenseFlag", root.gSetScenseFlag)
+        tipsRect.tips(singleText(!singleMissed, false))
+        root.gSettingFlag = 0
+    }
+
+    // A read-back of the current scene failed or carried no usable layout.
+    function readFailed() {
+        root.gReadTimes = 0
+        stopRun()
+        tipsRect.tips(qsTr("Read the device\n  Failed"))
+        if (onNet())
+            setStatus(root.gDevTabCurrentRow, "Failed")
+    }
+
+    // Every single command and run starts counting afresh.
+    function beginSingle(kind, expected) {
+        root.gSetScenseFlag = kind
+        root.gSetCnt = 0
+        root.gSetNum = expected
+        singleMissed = false
+    }
+
+    // ---- replies of the network link ----
+    function netAck(row) {
+        root.gSetCnt += 1
+        if (cmdFlow.inBatchSet()) {
+            udpCtrl.rowArray[row] = (udpCtrl.rowArray[row] || 0) + 1
+            if (udpCtrl.rowArray[row] === 4)
+                cmdFlow.setStatus(row, "Succeed")
+            if (root.gSetCnt === 4 * root.gSetNum) {
+                root.gSetCnt = 0
+                tipsRect.tips(cmdFlow.batchMissed ? qsTr("Volume set\n\tFailed")
+                                                  : qsTr("Volume Set\n\tSucceed"))
+                cmdFlow.stopRun()
+            }
+            return
+        }
+        cmdFlow.setStatus(row, "Succeed")
+        if (root.gSettingFlag === 1 && root.gSetCnt === root.gSetNum)
+            cmdFlow.completeNet()
+    }
+    function netMiss(row) {
+        root.gSetCnt += 1
+        cmdFlow.setStatus(row, "Failed")
+        if (cmdFlow.inBatchSet()) {
+            root.gSetCnt = 0
+            udpCtrl.rowArray[row] = 5
+            cmdFlow.batchMissed = true
+            if (manyDevTimer.flag >= 4) {
+                tipsRect.tips(qsTr("Volume set\n\tFailed"))
+                cmdFlow.stopRun()
+            }
+            return
+        }
+        if (root.gSettingFlag === 1) {
+            cmdFlow.singleMissed = true
+            if (root.gSetCnt === root.gSetNum)
+                cmdFlow.completeNet()
+        }
+    }
+    function netVersion(versionInfo) {
+        if (cmdFlow.versionOnly)
+            root.gSettingFlag = 0
+        cmdFlow.versionOnly = false
+        helpInfo.tipsTxt = versionInfo
+        helpInfo.tipsVisible = true
+        cmdFlow.setStatus(root.gDevTabCurrentRow, "Succeed")
+    }
+    function netVersionFail() {
+        if (cmdFlow.versionOnly) {
+            root.gSettingFlag = 0
+            root.gSetCnt = 0
+            cmdFlow.stopRun()
+        }
+        cmdFlow.versionOnly = false
+        helpInfo.tipsTxt = qsTr("Unable to read version number")
+        helpInfo.tipsVisible = true
+        cmdFlow.setStatus(root.gDevTabCurrentRow, "Failed")
+    }
+
+    // ---- replies of the serial link ----
+    function spAck() {
+        if (cmdFlow.inBatchSet()) {
+            root.gSetCnt += 1
+            if (root.gSetCnt === 4) {
+                root.gSetCnt = 0
+                tipsRect.tips(cmdFlow.batchMissed ? qsTr("Batch Setting \n failed")
+                                                  : qsTr("Volume Set\n\tSucceed"))
+                cmdFlow.stopRun()
+            }
+            return
+        }
+        root.gSettingFlag = 0
+        console.log("sp gSetScenseFlag", root.gSetScenseFlag)
+        tipsRect.tips(cmdFlow.singleText(true, true))
+    }
+    function spMiss() {
+        console.log("sp miss device")
+        if (cmdFlow.inBatchSet()) {
+            root.gSetCnt += 1
+            cmdFlow.batchMissed = true
+            if (root.gSetCnt === 4) {
+                root.gSetCnt = 0
+                tipsRect.tips(qsTr("Batch Setting \n failed"))
+                cmdFlow.stopRun()
+            }
+            return
+        }
+        root.gSettingFlag = 0
+        console.log("sp gSetScenseFlag", root.gSetScenseFlag)
+        tipsRect.tips(cmdFlow.singleText(false, true))
+    }
+    function spVersion(verInfo) {
+        if (cmdFlow.versionOnly)
+            root.gSettingFlag = 0
+        cmdFlow.versionOnly = false
+        helpInfo.tipsTxt = verInfo
+        helpInfo.tipsVisible = true
+    }
+    function spVersionFail() {
+        helpInfo.tipsTxt = qsTr("Unable to read version number")
+        helpInfo.tipsVisible = true
+        if (cmdFlow.versionOnly) {
+            root.gSettingFlag = 0
+            cmdFlow.stopRun()
+        }
+        cmdFlow.versionOnly = false
+    }
+    function spReadFail() {
+        manyDevTimer.flag = 0
+        cmdFlow.stopRun()
+        root.gReadTimes = 0
+        tipsRect.tips(qsTr("Read device\n  Failed"))
+    }
+
+    // The help panel's "Read Version".
+    function readVersion() {
+        // Offered only while idle: its result must not end a command
+        // whose replies are being counted.
+        if (!root.gIdle)
+            return
+        if (cmdFlow.onNet()) {
+            var list = cmdFlow.rows()
+            if (!cmdFlow.netGuards(list, true,
+                                   qsTr("Computer IP must be in the same network as device IP")))
+                return
+            root.gDevTabCurrentRow = list[0]
+            var devIp = cmdFlow.prepare(list[0], "Processing")
+            cmdFlow.versionOnly = true
+            udpCtrl.readVersion(devIp)
+        } else {
+            cmdFlow.versionOnly = true
+            serialPort.sendVersion()
+        }
+    }
+
+    // "Set": the windows as they stand go to the devices as the current scene.
+    function setScene() {
+        if (manyDevTimer.running)
+            return
+        if (cmdFlow.onNet()) {
+            var list = cmdFlow.rows()
+            if (!cmdFlow.netGuards(list, false,
+                                   qsTr("Computer IP must be in the same network as device IP")))
+                return
+            cmdFlow.beginSingle(0, list.length)
+        } else {
+            if (!cmdFlow.portOpen()) {
+                tipsDialog.tips("info", qsTr("Please open the serial port."))
+                return
+            }
+            cmdFlow.beginSingle(0, 1)
+        }
+        root.gSettingFlag = 1
+        sendScene()
+    }
+
+    // The windows as they stand become the current scene's layout
+    // string, which goes to the devices.
+    function sendScene() {
+        var values = []
+        var chs = cmdFlow.windows()
+        for (var k = 0; k < chs.length; ++k)
+            values.push(chs[k].x, chs[k].y, chs[k].width, chs[k].height)
+        var W = displayRect.width, H = displayRect.height
+        var coord = values.concat([cmdFlow.resolutionCode(), W, H]).join(",")
+        root[cmdFlow.sceneName(root.gScenceFlag)] = coord
+        var nine = chs.length === 9
+        if (cmdFlow.onNet()) {
+            var list = cmdFlow.rows()
+            for (var i = 0; i < list.length; ++i) {
+                var devIp = cmdFlow.prepare(list[i], "Processing")
+                console.log("udp set scence", root.gScenceFlag)
+                if (nine)
+                    udpCtrl.anyFourSplit9ch(list[i], devIp, root.gScenceFlag, W, H, coord, root.gBorderEn)
+                else
+                    udpCtrl.anyFourSplit(list[i], devIp, root.gScenceFlag, W, H, coord, root.gBorderEn)
+            }
+        } else {
+            console.log("sp set scence", root.gScenceFlag)
+            if (nine)
+                serialPort.anyFourSplit9ch(root.gScenceFlag, W, H, coord, root.gBorderEn)
+            else
+                serialPort.anyFourSplit(root.gScenceFlag, W, H, coord, root.gBorderEn)
+        }
+    }
+
+    // The output resolution's "Set".
+    function setResolution() {
+        if (manyDevTimer.running)
+            return
+        var list = cmdFlow.rows()
+        var code = cmdFlow.resolutionCode()
+        cmdFlow.beginSingle(1, list.length)
+        if (cmdFlow.onNet()) {
+            if (!cmdFlow.netGuards(list, false,
+                                   qsTr("Computer IP must be in the same network as device IP")))
+                return
+            root.gSettingFlag = 1
+            for (var i = 0; i < list.length; ++i) {
+                var devIp = cmdFlow.prepare(list[i], "Disposing")
+                udpCtrl.setResolution(list[i], devIp, code)
+            }
+        } else {
+            if (!cmdFlow.portOpen()) {
+                tipsDialog.tips("info", qsTr("Please open the serial port."))
+                return
+            }
+            root.gSettingFlag = 1
+            serialPort.setResolution(code)
+        }
+    }
+
+    // The border switch turned; the new state holds even when the guards stop
+    // the command.
+    function setBorder(checked) {
+        root.gBorderEn = checked ? 1 : 0
+        if (manyDevTimer.running)
+            return
+        var list = cmdFlow.rows()
+        cmdFlow.beginSingle(5, list.length)
+        if (cmdFlow.onNet()) {
+            if (!cmdFlow.netGuards(list, false,
+                                   qsTr("Computer IP must be in the same network as device IP")))
+                return
+            root.gSettingFlag = 1
+            for (var i = 0; i < list.length; ++i) {
+                var devIp = cmdFlow.prepare(list[i], "Processing")
+                udpCtrl.setBorder(list[i], devIp, root.gBorderEn)
+            }
+        } else {
+            if (!cmdFlow.portOpen()) {
+                tipsDialog.tips("info", qsTr("Please open the serial port"))
+                return
+            }
+            root.gSettingFlag = 1
+            serialPort.setBorder(root.gBorderEn)
+        }
+    }
+
+    // The switching button; its label changes once the guards pass, whatever
+    // the devices answer.
+    function switchPlay() {
+        var list = cmdFlow.rows()
+        var net = cmdFlow.onNet()
+        if (net) {
+            if (!cmdFlow.netGuards(list, false,
+                                   qsTr("Computer IP must be in the same network segment as device IP")))
+                return
+        } else if (!cmdFlow.portOpen()) {
+            tipsDialog.tips("info", qsTr("Please open the serial port."))
+            return
+        }
+        var kind
+        if (playText.text === qsTr("Auto Switch")) {
+            playText.text = qsTr("Stop Switch")
+            kind = 2
+        } else if (playCheckBox.checked) {
+            if (playTimeEdit.text === "")
+                playTimeEdit.text = "1"
+            kind = 3
+        } else if (playText.text === qsTr("Stop Switch")) {
+            playText.text = qsTr("Auto Switch")
+            kind = 4
+        } else {
+            return
+        }
+        cmdFlow.beginSingle(kind, net ? list.length : 1)
+        root.gSettingFlag = 1
+        if (net) {
+            for (var i = 0; i < list.length; ++i) {
+                root.gDevTabCurrentRow = list[i]
+                var devIp = cmdFlow.prepare(list[i], "Processing")
+                if (kind === 2)
+                    udpCtrl.playScence(list[i], devIp)
+                else if (kind === 3)
+                    udpCtrl.playTime(list[i], devIp, playTimeEdit.text)
+                else
+                    udpCtrl.stopScence(list[i], devIp)
+            }
+        } else if (kind === 2) {
+            serialPort.playScence()
+        } else if (kind === 3) {
+            serialPort.playTime(playTimeEdit.text)
+        } else {
+            serialPort.stopScence()
+        }
+    }
+
+    // "Read": a batch read of the four scenes.
+    function startRead() {
+        if (manyDevTimer.running)
+            return
+        root.gReadWriteFlag = 0
+        manyDevTimer.flag = 0
+        if (!cmdFlow.onNet() && !cmdFlow.portOpen()) {
+            tipsDialog.tips("info", qsTr("Please open the serial port"))
+            return
+        }
+        // A run stopped early must not count its scenes into this one.
+        root.gReadTimes = 0
+        cmdFlow.startRun()
+    }
+
+    // One step of a batch read: the current scene of one device.
+    function readBack() {
+        if (cmdFlow.onNet()) {
+            var list = cmdFlow.rows()
+            if (!cmdFlow.netGuards(list, true,
+                                   qsTr("Computer IP must be in the same network as device IP"))) {
+                cmdFlow.stopRun()
+                return
+            }
+            root.gDevTabCurrentRow = list[0]
+            var devIp = cmdFlow.prepare(list[0], "Processing")
+            udpCtrl.readBack(devIp, root.gScenceFlag)
+        } else {
+            serialPort.readBack(root.gScenceFlag)
+        }
+    }
+
+    // "Yes" of the batch set's question: a batch set of the four scenes.
+    function startBatchSet() {
+        if (manyDevTimer.running)
+            return
+        var net = cmdFlow.onNet()
+        var rowCount = Math.max(200, ipListModel.count)
+        var counts = []
+        for (var i = 0; i < rowCount; ++i)
+            counts.push(0)
+        udpCtrl.rowArray = counts
+        cmdFlow.batchMissed = false
+        root.gSetCnt = 0
+        root.gSetNum = net ? cmdFlow.rows().length : 1
+        root.gReadWriteFlag = 1
+        manyDevTimer.flag = 0
+        if (!net && !cmdFlow.portOpen()) {
+            tipsDialog.tips("info", qsTr("Please open the serial port."))
+            return
+        }
+        cmdFlow.startRun()
+    }
+
+    // One step of a batch set: the stored string of the current scene,
+    // shown and sent as it was made.
+    function setAll() {
+        var coord = root[cmdFlow.sceneName(root.gScenceFlag)]
+        cmdFlow.show(coord)
+        var n = channelCom.currentIndex === 0 ? 4 : 9
+        var fields = coord.split(",")
+        // Converted with the preview size it was made on; a scene never
+        // set carries none and goes with the current one.
+        var W = Number(fields[4 * n + 1]), H = Number(fields[4 * n + 2])
+        if (!(W > 8 && H > 8)) {
+            W = displayRect.width
+            H = displayRect.height
+        }
+        if (cmdFlow.onNet()) {
+            var list = cmdFlow.rows()
+            if (!cmdFlow.netGuards(list, false,
+                                   qsTr("Computer IP must be in the same network as device IP"))) {
+                cmdFlow.stopRun()
+                return
+            }
+            for (var i = 0; i < list.length; ++i) {
+                var devIp = cmdFlow.prepare(list[i], manyDevTimer.flag === 1 ? "Processing" : "")
+                if (n === 9)
+                    udpCtrl.anyFourSplit9ch(list[i], devIp, root.gScenceFlag, W, H, coord, root.gBorderEn)
+                else
+                    udpCtrl.anyFourSplit(list[i], devIp, root.gScenceFlag, W, H, coord, root.gBorderEn)
+            }
+        } else if (n === 9) {
+            serialPort.anyFourSplit9ch(root.gScenceFlag, W, H, coord, root.gBorderEn)
+        } else {
+            serialPort.anyFourSplit(root.gScenceFlag, W, H, coord, root.gBorderEn)
+        }
+    }
+
+    // A device's layout (output pixels of the picture its code names)
+    // becomes the current scene's layout string on this preview.
+    function dealReadBackData(readBackInfo) {
+        var n = channelCom.currentIndex === 0 ? 4 : 9
+        var fields = readBackInfo.split(",")
+        var code = Number(fields[4 * n])
+        // A layout of the other channel count does not fit this one.
+        if (fields.length !== 4 * n + 1 || fields[4 * n] === ""
+                || [0, 1, 2, 3].indexOf(code) < 0) {
+            cmdFlow.readFailed()
+            return
+        }
+        var W = displayRect.width, H = displayRect.height
+        resolutionCom.currentIndex = 3 - code
+        root.gScaleWidth = (code === 0 ? 1280 : 1920) / (W - 8)
+        root.gScaleHeight = (code === 0 ? 720 : 1080) / (H - 8)
+        var values = []
+        for (var k = 0; k < n; ++k) {
+            values.push(Math.floor(Number(fields[4 * k]) / root.gScaleWidth) + 4)
+            values.push(Math.floor(Number(fields[4 * k + 1]) / root.gScaleHeight) + 4)
+            values.push(Math.floor(Number(fields[4 * k + 2]) / root.gScaleWidth))
+            values.push(Math.floor(Number(fields[4 * k + 3]) / root.gScaleHeight))
+        }
+        var coord = values.concat([code, W, H]).join(",")
+        cmdFlow.show(coord)
+        root[cmdFlow.sceneName(root.gScenceFlag)] = coord
+        root.gReadTimes += 1
+        if (root.gReadTimes === 4) {
+            root.gReadTimes = 0
+            cmdFlow.stopRun()
+            tipsRect.tips(qsTr("Read the device\n  Succeed"))
+            if (cmdFlow.onNet())
+                cmdFlow.setStatus(root.gDevTabCurrentRow, "Succeed")
+        }
+    }
+
+    // Drives the batch runs (read back or set all four scenes).
+    Timer {
+        id: manyDevTimer
+        objectName: "manyDevTimer"
+        property int flag: 0
+        interval: 150
+        repeat: true
+        // Scenes 1 to 4, scene 4 once more, then the run ends.
+        onTriggered: {
+            flag += 1
+            if (flag <= 4)
+                root.gScenceFlag = flag
+            if (flag >= 6) {
+                interval = 150
+                stop()
+                return
+            }
+            interval = 1500
+            if (root.gReadWriteFlag === 0)
+                cmdFlow.readBack()
+            else
+                cmdFlow.setAll()
+        }
+    }
+}

@@ -1,0 +1,217 @@
+import QtQuick 2.4
+
+// Device management: the table's rows at start-up and from a search, the
+// device dialog's confirmation, "Random IP", "Test IP" and "Del". The window
+// creates one and hands it what it works on; the components only signal.
+QtObject {
+    id: devices
+    objectName: "devices"
+
+    // The window, whose global state these handlers read and write.
+    property var root
+    property var sqlite
+    property var udpCtrl
+    // The device table, its rows, the search bar and the device dialog.
+    property var deviceTable
+    property var ipListModel
+    property var searchBar
+    property var setDevDialog
+    // The link choice, whose adapter gives the host address.
+    property var linkGrp
+    // Where the results show.
+    property var tipsDialog
+    property var tipsRect
+
+    function loadDevices() {
+        root.gDevNum = sqlite.getDbTableIndex()
+        for (var i = 1; i <= root.gDevNum; ++i)
+            ipListModel.append({ name: sqlite.getInfoDb("name", i),
+                                 ip: sqlite.getInfoDb("ip", i),
+                                 status: "Standby" })
+    }
+
+    // Four decimal numbers from 0 to 255: anything else would make the
+    // configuration datagram or the ping carry something else than an address.
+    function usableAddress(ip) {
+        var m = /^(\d{1,3})\.(\d{1,3})\.(\d{1,3})\.(\d{1,3})$/.exec(ip)
+        if (!m)
+            return false
+        for (var i = 1; i <= 4; ++i) {
+            if (parseInt(m[i], 10) > 255)
+                return false
+        }
+        return true
+    }
+
+    // A device found by a search ("ip,mac,port") joins the table under the
+    // first free name unless its MAC is known already.
+    function addFoundDevice(devInfo) {
+        var fields = devInfo.split(",")
+        var ip = fields[0]
+        var mac = fields.length > 1 ? fields[1] : ""
+        var port = fields.length > 2 ? fields[2] : ""
+        if (sqlite.searchDb("mac", mac) === mac)
+            return
+        var name = ""
+        for (var n = 1; n <= 254; ++n) {
+            if (sqlite.searchDb("name", "Dev" + n) !== "Dev" + n) {
+                name = "Dev" + n
+                break
+            }
+        }
+        sqlite.insertDb(name, ip, mac, port, "", "", "")
+        ipListModel.append({ name: name, ip: ip, status: "Standby" })
+        tipsRect.tips(qsTr("Locate Device"))
+    }
+
+    function selectedRows() {
+        var rows = []
+        deviceTable.selection.forEach(function (row) { rows.push(row) })
+        return rows
+    }
+
+    function openDeviceDialog() {
+        var rows = selectedRows()
+        if (rows.length !== 1 || rows[0] >= ipListModel.count) {
+            tipsDialog.tips("warning", qsTr("Only one device can be set"))
+            return
+        }
+        var row = rows[0]
+        var name = ipListModel.get(row).name
+        root.gDevTabCurrentRow = row
+        setDevDialog.pending = null
+        setDevDialog.tipsVisible = false
+        setDevDialog.nameEditText = name
+        setDevDialog.ipEditText = ipListModel.get(row).ip
+        root.gMacAddr = sqlite.getMacDb(name)
+        setDevDialog.open()
+        root.gOldDevName = name
+        setDevDialog.selectAllFlag += 1
+    }
+
+    function configureDevice() {
+        if (!root.gIdle)
+            return
+        var name = setDevDialog.nameEditText
+        var ip = setDevDialog.ipEditText
+        if (name === "") {
+            setDevDialog.tipsText = qsTr("The device name cannot be empty！")
+            setDevDialog.tipsVisible = true
+            return
+        }
+        if (name !== root.gOldDevName && sqlite.searchDb("name", name) === name) {
+            setDevDialog.tipsText = qsTr("The device name already exists！")
+            setDevDialog.tipsVisible = true
+            return
+        }
+        if (!usableAddress(ip)) {
+            setDevDialog.tipsText = qsTr("This IP is not available！")
+            setDevDialog.tipsVisible = true
+            return
+        }
+        setDevDialog.tipsVisible = false
+        root.gMacAddr = sqlite.getMacDb(root.gOldDevName)
+        // The answer is matched to this request, whatever a command flow
+        // configures meanwhile.
+        setDevDialog.pending = { mac: root.gMacAddr, name: name, ip: ip,
+                                 row: root.gDevTabCurrentRow }
+        udpCtrl.setDevice(root.gMacAddr, ip)
+    }
+
+    // The device took the dialog's name and address: row and record follow,
+    // the record keeping its other fields.
+    function deviceConfigured() {
+        var req = setDevDialog.pending
+        if (!setDevDialog.visible || !req)
+            return
+        setDevDialog.pending = null
+        if (req.row < ipListModel.count) {
+            ipListModel.setProperty(req.row, "name", req.name)
+            ipListModel.setProperty(req.row, "ip", req.ip)
+        }
+        var kept = { port: "", mode: "", define_num: "", reso: "" }
+        var count = sqlite.getDbTableIndex()
+        for (var i = 1; i <= count; ++i) {
+            if (sqlite.getInfoDb("mac", i) === req.mac) {
+                for (var column in kept)
+                    kept[column] = sqlite.getInfoDb(column, i)
+                break
+            }
+        }
+        if (sqlite.insertDb(req.name, req.ip, req.mac, kept.port, kept.mode,
+                            kept.define_num, kept.reso))
+            setDevDialog.close()
+    }
+
+    function randomAddress() {
+        var fields = linkGrp.hostAddress().split(".")
+        if (fields.length !== 4)
+            return
+        setDevDialog.ipEditText = fields[0] + "." + fields[1] + "." + fields[2] + "."
+                + Math.floor(Math.random() * 150 + 100)
+    }
+
+    function testAddress() {
+        var ip = setDevDialog.ipEditText
+        if (!usableAddress(ip)) {
+            setDevDialog.tipsText = qsTr("This IP is not available！")
+            setDevDialog.tipsVisible = true
+            return
+        }
+        setDevDialog.tipsText = ""
+        udpCtrl.pingIp(linkGrp.hostAddress(), ip)
+    }
+
+    // Highest row first, so that no removal moves a row still to go.
+    function deleteSelected() {
+        if (!root.gIdle)
+            return
+        var rows = selectedRows()
+        if (rows.length === 0) {
+            tipsDialog.tips("warning", qsTr("Select at least one device"))
+            return
+        }
+        rows.sort(function (a, b) { return b - a })
+        for (var i = 0; i < rows.length; ++i) {
+            if (rows[i] >= ipListModel.count)
+                continue
+            sqlite.deleteDb(ipListModel.get(rows[i]).name)
+            ipListModel.remove(rows[i])
+        }
+        deviceTable.selection.clear()
+        root.gDevNum = sqlite.getDbTableIndex()
+    }
+
+    // A search step: the progress bar grows by 0.05 up to 1.
+    function searchProgress() {
+        if (searchBar.progressValue < 1)
+            searchBar.progressValue += 0.05
+        else
+            searchBar.progressValue = 1
+    }
+
+    // The search is over: the button works again and the count is read afresh.
+    function searchFinished() {
+        searchBar.searchEnable = 0
+        root.gDevNum = sqlite.getDbTableIndex()
+    }
+
+    // Only the dialog's own request is answered in the dialog.
+    function configurationFailed() {
+        if (!setDevDialog.pending)
+            return
+        setDevDialog.pending = null
+        setDevDialog.tipsText = qsTr("Setting IP failed, point set to retry！")
+        setDevDialog.tipsVisible = true
+    }
+
+    function addressInUse() {
+        setDevDialog.tipsText = qsTr("This IP is not available！")
+        setDevDialog.tipsVisible = true
+    }
+
+    function addressFree() {
+        setDevDialog.tipsText = qsTr("The IP available！")
+        setDevDialog.tipsVisible = true
+    }
+}
