@@ -16,11 +16,6 @@ AppProcess::AppProcess(QObject *parent)
     m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
     m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     m_env.remove(QStringLiteral("QT_QUICK_BACKEND"));
-    // Xvfb has no vertical sync: the threaded render loop's animation clock,
-    // which also drives QML Timers, then runs ahead of wall time while
-    // anything animates (a 1500 ms step came every 650 ms) and behind it
-    // otherwise. The basic loop keeps them on wall time.
-    m_env.insert(QStringLiteral("QSG_RENDER_LOOP"), QStringLiteral("basic"));
     // "time boot" is QElapsedTimer's reference clock: the same as nowMs().
     m_env.insert(QStringLiteral("QT_MESSAGE_PATTERN"),
                  QStringLiteral("%{time boot} %{category}: %{message}"));
