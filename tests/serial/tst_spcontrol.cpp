@@ -136,6 +136,8 @@ private slots:
     void openFailures();
     void closedPortWritesNothing();
     void reopenDropsTheWaitingReply();
+    void staleReplyDecidesNothing_data();
+    void staleReplyDecidesNothing();
 
 private:
     bool openDevice(SpControl &ctl);
@@ -542,6 +544,87 @@ void TestSpControl::reopenDropsTheWaitingReply()
     QCOMPARE(out.events[0].name, QString("missDevice"));
     QVERIFY2(out.events[0].ms >= 380 && out.events[0].ms < 700, qPrintable(QString::number(out.events[0].ms)));
     QVERIFY(log.contains("sp miss device"));
+}
+
+void TestSpControl::staleReplyDecidesNothing_data()
+{
+    // A first request waits; its device answers; the port is opened again (or
+    // closed) before the answer, already queued by the old worker, is handled.
+    QTest::addColumn<Request>("first");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("reopen");
+    QTest::addColumn<bool>("nextCommand");   // setBorder(1), sequence 2, given at once
+    QTest::addColumn<QString>("outcome");
+    const Request command = [](SpControl &c) { c.playScence(); };
+    QTest::newRow("re-open, ack of the next command queued")
+        << command << bytes(ackFrameText(2, true)) << true << true << "missDevice";
+    QTest::newRow("re-open, ack of the waiting command queued")
+        << command << bytes(ackFrameText(1, true)) << true << false << "missDevice";
+    QTest::newRow("close, ack of the next command queued")
+        << command << bytes(ackFrameText(2, true)) << false << true << "missDevice";
+    QTest::newRow("re-open, read-back reply queued")
+        << Request([](SpControl &c) { c.readBack(1); }) << readBackReply(fourWindows, 0) << true << false
+        << "readBackFail";
+    QTest::newRow("re-open, version text queued")
+        << Request([](SpControl &c) { c.sendVersion(); }) << QByteArray("V1.05") << true << false
+        << "versionFail";
+}
+
+void TestSpControl::staleReplyDecidesNothing()
+{
+    QFETCH(Request, first);
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, reopen);
+    QFETCH(bool, nextCommand);
+    QFETCH(QString, outcome);
+    LogCapture log;
+    SpControl ctl;
+    QVERIFY(openDevice(ctl));
+    Outcomes out(ctl);
+
+    qint64 lastStart = out.now();
+    first(ctl);
+    QVERIFY(dev->waitForReceived(5));
+    dev->write(reply);
+    // Wait for the worker to pass the reply on, without handling events here,
+    // so that it is still queued when the port changes. It logs just before
+    // it emits; the short pause covers the emission itself.
+    const QString readLine = "sp hex read: " + QString::fromLatin1(reply.toHex());
+    QElapsedTimer t;
+    t.start();
+    while (!log.contains(readLine) && t.elapsed() < 2000)
+        QThread::msleep(1);
+    QVERIFY(log.contains(readLine));
+    QThread::msleep(20);
+
+    if (reopen)
+        QVERIFY(openDevice(ctl));
+    else
+        ctl.closeSerialPort();
+    if (nextCommand) {
+        ctl.setBorder(1);
+        lastStart = out.now();
+    }
+    QVERIFY(out.wait(1, 1500, 300));
+    QCOMPARE(out.events.size(), 1);
+    QCOMPARE(out.events[0].name, outcome);
+    // Decided by a time-out, not by the queued reply.
+    const qint64 after = out.events[0].ms - lastStart;
+    QVERIFY2(after >= 380 && after < 700, qPrintable(QString::number(after)));
+
+    // The link works on: a command answered by the device is acknowledged.
+    if (!reopen)
+        QVERIFY(openDevice(ctl));
+    out.restart();
+    const int sent = dev->received().size();
+    ctl.stopScence();
+    QVERIFY(dev->waitForReceived(sent + 5));
+    const int seq = nextCommand ? 3 : 2;
+    QCOMPARE(dev->received().mid(sent), bytes(commandFrame("aa", seq)));
+    dev->write(bytes(ackFrameText(seq, true)));
+    QVERIFY(out.wait(1));
+    QCOMPARE(out.events.size(), 1);
+    QCOMPARE(out.events[0].name, QString("getAck"));
 }
 
 QTEST_GUILESS_MAIN(TestSpControl)
