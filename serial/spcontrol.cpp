@@ -314,13 +314,14 @@ void SpControl::saveE2prom9ch(QString chx_xy, int scenceFlag)
 
 // A scene without its windows would overwrite the device's stored scene with
 // nothing useful, so a refused window list ("list error:" already logged) is
-// not sent; the caller still gets its one outcome.
+// not sent. The caller still gets its one outcome, once its call has
+// returned, as every other outcome reaches it.
 void SpControl::sendStoreScence(const QString &cmd)
 {
     if (!storeScenceHasWindows(cmd)) {
         disconnectAll();
         ackTimer.stop();
-        emit missDevice();
+        QMetaObject::invokeMethod(this, [this] { emit missDevice(); }, Qt::QueuedConnection);
         return;
     }
     startRequest(Request::Command, cmd);

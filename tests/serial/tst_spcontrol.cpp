@@ -132,6 +132,8 @@ private slots:
     void newRequestGivesUpTheWaitingOne();
     void sequenceRunsOnAcrossRequestsAndReopen();
     void refusedStoreListSendsNothing();
+    void storeListJudgedByItemCount_data();
+    void storeListJudgedByItemCount();
     void openFailures_data();
     void openFailures();
     void closedPortWritesNothing();
@@ -469,6 +471,66 @@ void TestSpControl::refusedStoreListSendsNothing()
     ctl.setBorder(1);
     QVERIFY(dev->waitForReceived(5));
     QCOMPARE(dev->received(), bytes("55ab01ccaa"));
+}
+
+void TestSpControl::storeListJudgedByItemCount_data()
+{
+    QTest::addColumn<bool>("nine");
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<bool>("refused");
+    QStringList eight = fourEqualHex.split(",");
+    QStringList eighteen;
+    for (int k = 1; k <= 18; ++k)
+        eighteen << QString("%1").arg(k * 0x1111, 16, 16, QChar('0'));
+    QStringList otherEight = eight;
+    otherEight[1] = "12ab";
+    otherEight[6] = QString();
+    QStringList otherEighteen = eighteen;
+    otherEighteen[17] += "cdef";
+    QTest::newRow("4ch, 9 items") << false << (eight + QStringList{eight[0]}) << true;
+    QTest::newRow("9ch, 8 items") << true << eight << true;
+    QTest::newRow("4ch, 8 items of other lengths") << false << otherEight << false;
+    QTest::newRow("9ch, 18 items, one longer") << true << otherEighteen << false;
+}
+
+void TestSpControl::storeListJudgedByItemCount()
+{
+    QFETCH(bool, nine);
+    QFETCH(QStringList, items);
+    QFETCH(bool, refused);
+    LogCapture log;
+    SpControl ctl;
+    QVERIFY(openDevice(ctl));
+    Outcomes out(ctl);
+
+    if (nine)
+        ctl.saveE2prom9ch(items.join(","), 2);
+    else
+        ctl.saveE2prom(items.join(","), 2);
+    // No outcome inside the call: the caller sets itself up after it.
+    QVERIFY(out.events.isEmpty());
+
+    if (refused) {
+        QVERIFY(out.wait(1, 1500, 500));
+        QCOMPARE(out.events.size(), 1);
+        QCOMPARE(out.events[0].name, QString("missDevice"));
+        QVERIFY(out.events[0].ms < 100);
+        QCOMPARE(log.count(QString("list error: %1").arg(items.size())), 1);
+        QVERIFY(dev->received().isEmpty());
+        return;
+    }
+    QString text = "a5";
+    for (int k = 0; k < items.size(); ++k)
+        text += byteToHex(k + 1) + items[k];
+    text += "02";
+    const QByteArray frame = bytes(commandFrame(text, 1));
+    QVERIFY(dev->waitForReceived(frame.size()));
+    QCOMPARE(dev->received().toHex(), frame.toHex());
+    dev->write(bytes(ackFrameText(1, true)));
+    QVERIFY(out.wait(1));
+    QCOMPARE(out.events.size(), 1);
+    QCOMPARE(out.events[0].name, QString("getAck"));
+    QVERIFY(log.lines().filter("list error").isEmpty());
 }
 
 void TestSpControl::openFailures_data()
