@@ -66,6 +66,54 @@ bool UdpControl::completeSingle(bool &running, QThread *&thread, Task *&task)
     return true;
 }
 
+bool UdpControl::requestMayStart(const QString &devIp, bool running, void (UdpControl::*cancel)(),
+                                 void (UdpControl::*fail)())
+{
+    if (devIp.isEmpty())
+        return false;
+    // A second request ends the running one with a failure and is dropped.
+    if (running) {
+        (this->*cancel)();
+        return false;
+    }
+    // An address the socket cannot send to would close it; the request
+    // fails without going out.
+    if (!isDeviceAddress(devIp)) {
+        QMetaObject::invokeMethod(this, [this, fail]() { (this->*fail)(); }, Qt::QueuedConnection);
+        return false;
+    }
+    return true;
+}
+
+template <class Task, class FailSignal, class ResultSignal>
+void UdpControl::connectRequest(Task *task, quint32 &run, FailSignal failSignal, ResultSignal resultSignal,
+                                void (UdpControl::*onFail)(), void (UdpControl::*onResult)(QString))
+{
+    // The run number tells this task's result from one that a cancelled
+    // task had already queued.
+    const quint32 current = ++run;
+    connect(task, failSignal, this, [this, &run, current, onFail]() {
+        if (current == run)
+            (this->*onFail)();
+    });
+    connect(task, resultSignal, this, [this, &run, current, onResult](QString text) {
+        if (current == run)
+            (this->*onResult)(text);
+    });
+    connect(task, &Task::timeToSend, cmdWorker, &UdpWorker::send);
+    connect(cmdWorker, &UdpWorker::getMsg, task, &Task::recvMsg);
+}
+
+template <class Task>
+void UdpControl::endRequest(QThread *&thread, Task *&task, bool &running, quint32 &run)
+{
+    // Quitting is harmless when the task has quit its thread already.
+    thread->quit();
+    finishPair(thread, task);
+    running = false;
+    ++run;
+}
+
 UdpControl::UdpControl(QObject *parent)
     : QObject(parent),
       curHostIp(QStringLiteral("")),
@@ -203,32 +251,12 @@ void UdpControl::searchFinish()
 
 void UdpControl::readVersion(QString devIp)
 {
-    if (devIp.isEmpty())
+    if (!requestMayStart(devIp, versionRunning, &UdpControl::noVersion, &UdpControl::versionFail))
         return;
-    // A second request ends the running one with a failure and is dropped.
-    if (versionRunning) {
-        noVersion();
-        return;
-    }
-    // An address the socket cannot send to would close it; the request
-    // fails without going out.
-    if (!isDeviceAddress(devIp)) {
-        QMetaObject::invokeMethod(this, [this]() { emit versionFail(); }, Qt::QueuedConnection);
-        return;
-    }
     nextSeqNum(seqNum);
     renewPair(versionThread, versionTask);
-    const quint32 run = ++versionRun;
-    connect(versionTask, &Version::noVersionSig, this, [this, run]() {
-        if (run == versionRun)
-            noVersion();
-    });
-    connect(versionTask, &Version::getVersionSig, this, [this, run](QString msg) {
-        if (run == versionRun)
-            getVersion(msg);
-    });
-    connect(versionTask, &Version::timeToSend, cmdWorker, &UdpWorker::send);
-    connect(cmdWorker, &UdpWorker::getMsg, versionTask, &Version::recvMsg);
+    connectRequest(versionTask, versionRun, &Version::noVersionSig, &Version::getVersionSig,
+                   &UdpControl::noVersion, &UdpControl::getVersion);
     versionTask->init(devIp, seqNum);
     startPair(versionThread, versionTask);
     versionRunning = true;
@@ -238,7 +266,7 @@ void UdpControl::getVersion(QString msg)
 {
     if (!versionRunning)
         return;
-    endVersion();
+    endRequest(versionThread, versionTask, versionRunning, versionRun);
     emit versionSuccess(msg);
 }
 
@@ -246,17 +274,8 @@ void UdpControl::noVersion()
 {
     if (!versionRunning)
         return;
-    endVersion();
+    endRequest(versionThread, versionTask, versionRunning, versionRun);
     emit versionFail();
-}
-
-void UdpControl::endVersion()
-{
-    // Quitting is harmless when the task has quit its thread already.
-    versionThread->quit();
-    finishPair(versionThread, versionTask);
-    versionRunning = false;
-    ++versionRun;
 }
 
 void UdpControl::sendCmd(int row, QString devIp, QString msg)
@@ -346,32 +365,12 @@ void UdpControl::reportMiss(int row)
 
 void UdpControl::readBack(QString devIp, int scenceFlag)
 {
-    if (devIp.isEmpty())
+    if (!requestMayStart(devIp, readbackRunning, &UdpControl::noReadBack, &UdpControl::readBackFail))
         return;
-    // A second request ends the running one with a failure and is dropped.
-    if (readbackRunning) {
-        noReadBack();
-        return;
-    }
-    // An address the socket cannot send to would close it; the request
-    // fails without going out.
-    if (!isDeviceAddress(devIp)) {
-        QMetaObject::invokeMethod(this, [this]() { emit readBackFail(); }, Qt::QueuedConnection);
-        return;
-    }
     nextSeqNum(seqNum);
     renewPair(readbackThread, readbackTask);
-    const quint32 run = ++readbackRun;
-    connect(readbackTask, &Readback::noReadBack, this, [this, run]() {
-        if (run == readbackRun)
-            noReadBack();
-    });
-    connect(readbackTask, &Readback::getReadBack, this, [this, run](QString info) {
-        if (run == readbackRun)
-            getReadBackInfo(info);
-    });
-    connect(readbackTask, &Readback::timeToSend, cmdWorker, &UdpWorker::send);
-    connect(cmdWorker, &UdpWorker::getMsg, readbackTask, &Readback::recvMsg);
+    connectRequest(readbackTask, readbackRun, &Readback::noReadBack, &Readback::getReadBack,
+                   &UdpControl::noReadBack, &UdpControl::getReadBackInfo);
     readbackTask->init(devIp, scenceFlag, seqNum);
     startPair(readbackThread, readbackTask);
     readbackRunning = true;
@@ -381,7 +380,7 @@ void UdpControl::noReadBack()
 {
     if (!readbackRunning)
         return;
-    endReadback();
+    endRequest(readbackThread, readbackTask, readbackRunning, readbackRun);
     emit readBackFail();
 }
 
@@ -389,16 +388,8 @@ void UdpControl::getReadBackInfo(QString info)
 {
     if (!readbackRunning)
         return;
-    endReadback();
+    endRequest(readbackThread, readbackTask, readbackRunning, readbackRun);
     emit readBackSuccess(info);
-}
-
-void UdpControl::endReadback()
-{
-    readbackThread->quit();
-    finishPair(readbackThread, readbackTask);
-    readbackRunning = false;
-    ++readbackRun;
 }
 
 void UdpControl::setResolution(int row, QString devIp, int reso)

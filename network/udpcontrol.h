@@ -88,6 +88,14 @@ private:
     // Completion of a search, configuration or address test: false, and
     // nothing done, when that operation is not running.
     template <class Task> static bool completeSingle(bool &running, QThread *&thread, Task *&task);
+    // Read-back and version requests, which run alike: the guards of a
+    // start, the start itself, and the end of a running request.
+    bool requestMayStart(const QString &devIp, bool running, void (UdpControl::*cancel)(),
+                         void (UdpControl::*fail)());
+    template <class Task, class FailSignal, class ResultSignal>
+    void connectRequest(Task *task, quint32 &run, FailSignal failSignal, ResultSignal resultSignal,
+                        void (UdpControl::*onFail)(), void (UdpControl::*onResult)(QString));
+    template <class Task> void endRequest(QThread *&thread, Task *&task, bool &running, quint32 &run);
 
     void finishSlot(int i, bool accepted);
     void routeCommandReply(QByteArray datagram, QString senderIp);
@@ -135,8 +143,6 @@ private:
     // Read-back and version requests: running from their start until their
     // result has been handled. The run number tells a current task's result
     // from one that a cancelled task had already queued.
-    void endReadback();
-    void endVersion();
     bool readbackRunning = false;
     bool versionRunning = false;
     quint32 readbackRun = 0;
