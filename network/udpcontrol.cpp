@@ -28,6 +28,12 @@ bool isDeviceAddress(const QString &devIp)
             && address.protocol() == QAbstractSocket::IPv4Protocol;
 }
 
+// A completion slot called for anything but its running task's own result.
+void ignoreOutOfTurn(const char *slotName)
+{
+    qDebug().noquote() << QLatin1String(slotName) + QStringLiteral(" out of turn, ignored");
+}
+
 } // namespace
 
 template <class Task>
@@ -56,11 +62,20 @@ void UdpControl::finishPair(QThread *&thread, Task *&task)
 }
 
 template <class Task>
-bool UdpControl::completeSingle(bool &running, QThread *&thread, Task *&task)
+bool UdpControl::isOwnResult(const Task *task) const
 {
-    // A result that comes when the operation is not running is none of its own.
-    if (!running)
+    // The task sends its final result only once it has ended; a pointer alone
+    // could also match a new task made where a deleted one was.
+    return sender() == task && task->hasFinished();
+}
+
+template <class Task>
+bool UdpControl::completeSingle(bool &running, QThread *&thread, Task *&task, const char *slotName)
+{
+    if (!running || !isOwnResult(task)) {
+        ignoreOutOfTurn(slotName);
         return false;
+    }
     finishPair(thread, task);
     running = false;
     return true;
@@ -207,13 +222,13 @@ void UdpControl::setDevice(QString devMac, QString devIp)
 
 void UdpControl::setDeviceFinish()
 {
-    if (completeSingle(setDeviceRunning, setDeviceThread, setDeviceTask))
+    if (completeSingle(setDeviceRunning, setDeviceThread, setDeviceTask, "setDeviceFinish"))
         emit setDeviceFinishSig();
 }
 
 void UdpControl::getDeviceAckSlot()
 {
-    if (completeSingle(setDeviceRunning, setDeviceThread, setDeviceTask))
+    if (completeSingle(setDeviceRunning, setDeviceThread, setDeviceTask, "getDeviceAckSlot"))
         emit getDeviceAckSig();
 }
 
@@ -245,7 +260,7 @@ void UdpControl::foundDevice(QString msg)
 
 void UdpControl::searchFinish()
 {
-    if (completeSingle(searchRunning, searchThread, searchTask))
+    if (completeSingle(searchRunning, searchThread, searchTask, "searchFinish"))
         emit searchFinishSig();
 }
 
@@ -322,8 +337,10 @@ void UdpControl::stopReceive(int i)
 
 void UdpControl::finishSlot(int i, bool accepted)
 {
-    if (i < 0 || i >= SlotCount || !slotBusy[i])
+    if (i < 0 || i >= SlotCount || !slotBusy[i] || !isOwnResult(scenceList[i])) {
+        ignoreOutOfTurn(accepted ? "stopReceive" : "recvTimeOut");
         return;
+    }
     const int row = scenceList[i]->getRow();
     finishPair(threadList[i], scenceList[i]);
     slotBusy[i] = false;
@@ -517,12 +534,12 @@ void UdpControl::pingIp(QString hostIp, QString devIp)
 
 void UdpControl::hadUsedIp()
 {
-    if (completeSingle(pingRunning, pingThread, pingTask))
+    if (completeSingle(pingRunning, pingThread, pingTask, "hadUsedIp"))
         emit hadUsedIpSig();
 }
 
 void UdpControl::notUseIp()
 {
-    if (completeSingle(pingRunning, pingThread, pingTask))
+    if (completeSingle(pingRunning, pingThread, pingTask, "notUseIp"))
         emit notUseIpSig();
 }

@@ -85,9 +85,15 @@ private:
     template <class Task> static void renewPair(QThread *&thread, Task *&task);
     template <class Task> static void startPair(QThread *thread, Task *task);
     template <class Task> static void finishPair(QThread *&thread, Task *&task);
+    // Whether a completion slot runs for the final result of the given task:
+    // called by that task's own signal, after the task told its thread to
+    // quit. Any other call (from the interface, a second one) would wait for
+    // a thread that nobody told to quit; it is ignored with a log line.
+    template <class Task> bool isOwnResult(const Task *task) const;
     // Completion of a search, configuration or address test: false, and
-    // nothing done, when that operation is not running.
-    template <class Task> static bool completeSingle(bool &running, QThread *&thread, Task *&task);
+    // nothing done, unless it is the running task's own result.
+    template <class Task>
+    bool completeSingle(bool &running, QThread *&thread, Task *&task, const char *slotName);
     // Read-back and version requests, which run alike: the guards of a
     // start, the start itself, and the end of a running request.
     bool requestMayStart(const QString &devIp, bool running, void (UdpControl::*cancel)(),
