@@ -190,11 +190,11 @@ UdpControl::~UdpControl()
     delete cfgWorker;
 }
 
-void UdpControl::setDevice(QString devMac, QString devIp)
+bool UdpControl::setDevice(QString devMac, QString devIp)
 {
     qDebug().noquote() << QStringLiteral("set device:") + devMac + QLatin1Char(',') + devIp;
     if (setDeviceRunning)
-        return;
+        return false;
     setDeviceRunning = true;
     // Without a host address the datagram would be malformed and no echo
     // could match it: nothing is sent, the caller still hears the end.
@@ -203,7 +203,7 @@ void UdpControl::setDevice(QString devMac, QString devIp)
             setDeviceRunning = false;
             emit setDeviceFinishSig();
         }, Qt::QueuedConnection);
-        return;
+        return true;
     }
     // Carries the access code: neither it nor the datagram is logged.
     const QString command = netConfigCommandText(devMac, netConfigAccessCode(), curHostIp,
@@ -218,6 +218,7 @@ void UdpControl::setDevice(QString devMac, QString devIp)
     task->setHostIp(curHostIp);
     task->init(command);
     startPair(setDeviceThread, task);
+    return true;
 }
 
 void UdpControl::setDeviceFinish()

@@ -45,7 +45,9 @@ signals:
     void error();
 
 public slots:
-    void setDevice(QString devMac, QString devIp);
+    // True when this call started the configuration whose result follows;
+    // false when one was running already and the call was dropped.
+    bool setDevice(QString devMac, QString devIp);
     void setDeviceFinish();
     void getDeviceAckSlot();
     void searchDevice();

@@ -97,6 +97,8 @@ private slots:
     void configEnds();
     void configWithoutHostAddress();
     void addressTest();
+    void setDeviceAnswersWhetherItStarted_data();
+    void setDeviceAnswersWhetherItStarted();
     void completionOutOfTurn_data();
     void completionOutOfTurn();
 };
@@ -308,6 +310,40 @@ void tst_Discovery::addressTest()
     control.pingIp(HostIp, QStringLiteral("10.1.2.3"));
     QVERIFY(heard.waitFor("free", 5000));
     QCOMPARE(heard.list.size(), 1);
+}
+
+void tst_Discovery::setDeviceAnswersWhetherItStarted_data()
+{
+    QTest::addColumn<bool>("bound");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("bound host address") << true << "configEnd";
+    QTest::newRow("no host address") << false << "configEnd";
+}
+
+// The caller learns whether the result that follows is its own: a call while
+// a configuration runs is dropped and answers false.
+void tst_Discovery::setDeviceAnswersWhetherItStarted()
+{
+    QFETCH(bool, bound);
+    QFETCH(QString, result);
+    UdpControl control;
+    if (bound)
+        control.initPort(HostIp);
+    FakeDevice device(QStringLiteral("127.0.0.2"));
+    QVERIFY(device.start());
+    Heard heard(&control);
+
+    QVERIFY(control.setDevice(QStringLiteral("020000000002"), QStringLiteral("127.0.0.9")));
+    QVERIFY(!control.setDevice(QStringLiteral("020000000003"), QStringLiteral("127.0.0.10")));
+    QVERIFY(heard.waitFor(result, 1000));
+    settle(250);
+    QCOMPARE(heard.list.size(), 1);
+    QCOMPARE(heard.list[0].name, result);
+
+    // Once the result is in, the next call starts again.
+    heard.list.clear();
+    QVERIFY(control.setDevice(QStringLiteral("020000000002"), QStringLiteral("127.0.0.9")));
+    QVERIFY(heard.waitFor(result, 1000));
 }
 
 void tst_Discovery::completionOutOfTurn_data()
