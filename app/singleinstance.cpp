@@ -5,25 +5,49 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-SingleInstance::SingleInstance(const QString &applicationFilePath, const QString &lockFolder)
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+SingleInstance::SingleInstance(const QString &applicationFilePath, const QString &lockFolder,
+                               const QString &session)
 {
     const QString folder = lockFolder.isEmpty() ? defaultLockFolder() : lockFolder;
     QDir().mkpath(folder);
     m_lockFileName = QDir(folder).filePath(
-        QStringLiteral("quorbalent-%1.lock").arg(instanceKey(applicationFilePath)));
+        QStringLiteral("quorbalent-%1.lock").arg(instanceKey(applicationFilePath, session)));
 }
 
 SingleInstance::~SingleInstance() = default;
 
-QString SingleInstance::instanceKey(const QString &applicationFilePath)
+QString SingleInstance::instanceKey(const QString &applicationFilePath, const QString &session)
 {
     QString identity = QDir::cleanPath(QFileInfo(applicationFilePath).absoluteFilePath());
 #ifdef Q_OS_WIN
     // Windows paths name the same file whatever their letter case.
     identity = QDir::toNativeSeparators(identity).toLower();
 #endif
+    // The same path in another login session is another instance.
+    identity += QLatin1Char('\n') + session;
     return QString::fromLatin1(
         QCryptographicHash::hash(identity.toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
+QString SingleInstance::currentSession()
+{
+#ifdef Q_OS_WIN
+    DWORD id = 0;
+    if (ProcessIdToSessionId(GetCurrentProcessId(), &id))
+        return QStringLiteral("session-%1").arg(id);
+    return QStringLiteral("session-unknown");
+#else
+    const QString id = qEnvironmentVariable("XDG_SESSION_ID");
+    if (!id.isEmpty())
+        return QStringLiteral("session-") + id;
+    return QStringLiteral("user-%1").arg(getuid());
+#endif
 }
 
 QString SingleInstance::defaultLockFolder()

@@ -6,19 +6,25 @@
 #include <QString>
 
 // One running instance per executable path and user session. The first
-// instance holds a lock file named after its executable path in a per-user
-// folder; a later start of the same path finds it held. A lock left by a
-// killed process is taken over, since its holder no longer runs.
+// instance holds a lock file named after its executable path and its login
+// session in a per-user folder; a later start of the same path in the same
+// session finds it held. A lock left by a killed process is taken over, since
+// its holder no longer runs.
 class SingleInstance
 {
 public:
     explicit SingleInstance(const QString &applicationFilePath,
-                            const QString &lockFolder = QString());
+                            const QString &lockFolder = QString(),
+                            const QString &session = currentSession());
     ~SingleInstance();
 
     bool isRunning();
 
-    static QString instanceKey(const QString &applicationFilePath);
+    static QString instanceKey(const QString &applicationFilePath,
+                               const QString &session = currentSession());
+    // The login session this process runs in: on Windows its session id,
+    // elsewhere XDG_SESSION_ID when set, else the user.
+    static QString currentSession();
     static QString defaultLockFolder();
     QString lockFileName() const { return m_lockFileName; }
 

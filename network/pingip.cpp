@@ -35,7 +35,7 @@ void PingIp::ping()
 
     const bool used = run();
     qDebug().noquote() << (used ? QStringLiteral("this ip had Used ") : QStringLiteral("this ip not Used ")) + devIp;
-    thread()->quit();
+    end.reach(this);
     if (used)
         emit hadUsed();
     else

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+#include "taskend.h"
+
 // Address-in-use test task: runs the platform's ping once on the task's own
 // thread and reports whether an echo reply came.
 class PingIp : public QObject
@@ -12,6 +14,9 @@ class PingIp : public QObject
 public:
     explicit PingIp(QObject *parent = nullptr);
     ~PingIp() override;
+
+    // Whether the task has its final result and has told its thread to quit.
+    bool hasFinished() const { return end.reached(); }
 
     static constexpr int startWait = 30000;
     static constexpr int finishWait = 800;
@@ -30,6 +35,7 @@ private:
     QString hostIp;
     QString devIp;
     bool done = false;
+    TaskEnd end;
 };
 
 #endif // PINGIP_H

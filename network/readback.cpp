@@ -5,7 +5,6 @@
 #include "hextext.h"
 
 #include <QDebug>
-#include <QThread>
 
 Readback::Readback(QObject *parent)
     : QObject(parent)
@@ -33,7 +32,7 @@ void Readback::init(QString devIp, int scenceFlag, int frameCnt)
 
 void Readback::recvMsg(QByteArray datagram, QString senderIp)
 {
-    if (finished)
+    if (end.reached())
         return;
     // Only the device asked can answer; anyone else's frame is not its layout.
     if (QHostAddress(senderIp) != devAddr)
@@ -45,26 +44,20 @@ void Readback::recvMsg(QByteArray datagram, QString senderIp)
     const QString info = readBackToLayoutInfo(recvHex);
     if (info.isEmpty())
         return;
-    finish();
+    end.reach(this);
     emit getReadBack(info);
 }
 
 void Readback::sendMsg()
 {
-    if (finished)
+    if (end.reached())
         return;
     const int c = tickCnt++;
     if (c >= 1 && c <= 3) {
         emit timeToSend(devIp, devicePort, frame);
     } else if (c >= 5) {
         qDebug() << "read back miss";
-        finish();
+        end.reach(this);
         emit noReadBack();
     }
-}
-
-void Readback::finish()
-{
-    finished = true;
-    thread()->quit();
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTimer>
 
+#include "taskend.h"
+
 // Read-back task: asks one device for the stored layout of one scene and
 // waits for its read-back reply. Sends at the 2nd, 3rd and 4th tick of a
 // 300 ms timer and gives up at the 6th.
@@ -16,6 +18,9 @@ class Readback : public QObject
 public:
     explicit Readback(QObject *parent = nullptr);
     ~Readback() override;
+
+    // Whether the task has its final result and has told its thread to quit.
+    bool hasFinished() const { return end.reached(); }
 
     static constexpr int tickInterval = 300;
     static constexpr int devicePort = 8234;
@@ -31,8 +36,6 @@ public slots:
     void sendMsg();
 
 private:
-    void finish();
-
     QTimer sendTimer;
     int tickCnt = 0;
     QString recvHex;
@@ -41,7 +44,7 @@ private:
     int frameCnt = 0;
 
     QHostAddress devAddr;
-    bool finished = false;
+    TaskEnd end;
 };
 
 #endif // READBACK_H

@@ -1,7 +1,6 @@
 #include "search.h"
 
 #include <QHostAddress>
-#include <QThread>
 
 #include "hextext.h"
 
@@ -29,13 +28,12 @@ void Search::init(QString data)
 
 void Search::sendMsg()
 {
-    if (finished)
+    if (end.reached())
         return;
     const int c = tickCnt;
     emit progressAdd();
     if (c >= lastTick) {
-        finished = true;
-        thread()->quit();
+        end.reach(this);
         emit searchFinish();
         return;
     }
@@ -46,7 +44,7 @@ void Search::sendMsg()
 
 void Search::recvMsg(QByteArray datagram, QString senderIp)
 {
-    if (finished || datagram.size() != replySize)
+    if (end.reached() || datagram.size() != replySize)
         return;
     if (!hostIp.isEmpty() && QHostAddress(senderIp) == QHostAddress(hostIp))
         return;

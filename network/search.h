@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTimer>
 
+#include "taskend.h"
+
 // Device search task: broadcasts the search request twice within 840 ms,
 // reports a progress step every 40 ms and hands on every 35-byte reply.
 class Search : public QObject
@@ -14,6 +16,9 @@ class Search : public QObject
 public:
     explicit Search(QObject *parent = nullptr);
     ~Search() override;
+
+    // Whether the task has its final result and has told its thread to quit.
+    bool hasFinished() const { return end.reached(); }
 
     // Datagrams from this address are the host's own broadcasts; call
     // before the task is moved to its thread.
@@ -39,7 +44,7 @@ private:
     int tickCnt = 0;
     QString data;
     QString hostIp;
-    bool finished = false;
+    TaskEnd end;
 };
 
 #endif // SEARCH_H

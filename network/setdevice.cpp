@@ -1,7 +1,6 @@
 #include "setdevice.h"
 
 #include <QHostAddress>
-#include <QThread>
 
 #include "hextext.h"
 
@@ -29,11 +28,11 @@ void SetDevice::init(QString data)
 
 void SetDevice::sendMsg()
 {
-    if (finished)
+    if (end.reached())
         return;
     const int c = tickCnt;
     if (c > 4) {
-        finish();
+        end.reach(this);
         emit setDeviceFinish();
         return;
     }
@@ -44,21 +43,15 @@ void SetDevice::sendMsg()
 
 void SetDevice::recvMsg(QByteArray datagram, QString senderIp)
 {
-    if (finished)
+    if (end.reached())
         return;
     if (!hostIp.isEmpty() && QHostAddress(senderIp) == QHostAddress(hostIp))
         return;
     // The first datagram decides, whatever it is.
     const QString text = bytesToHexText(datagram);
-    finish();
+    end.reach(this);
     if (text.size() == 80 && text == data)
         emit getDeviceAckSig();
     else
         emit setDeviceFinish();
-}
-
-void SetDevice::finish()
-{
-    finished = true;
-    thread()->quit();
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTimer>
 
+#include "taskend.h"
+
 // Network configuration task: broadcasts the configuration datagram three
 // times, 30 ms apart; the device's echo acknowledges it, any other datagram
 // or 180 ms of silence ends it without.
@@ -15,6 +17,9 @@ class SetDevice : public QObject
 public:
     explicit SetDevice(QObject *parent = nullptr);
     ~SetDevice() override;
+
+    // Whether the task has its final result and has told its thread to quit.
+    bool hasFinished() const { return end.reached(); }
 
     // Datagrams from this address are the host's own broadcasts, which equal
     // the command; call before the task is moved to its thread.
@@ -33,13 +38,11 @@ public slots:
     void sendMsg();
 
 private:
-    void finish();
-
     QTimer sendTimer;
     int tickCnt = 0;
     QString data;
     QString hostIp;
-    bool finished = false;
+    TaskEnd end;
 };
 
 #endif // SETDEVICE_H

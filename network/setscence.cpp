@@ -4,7 +4,6 @@
 #include "hextext.h"
 
 #include <QDebug>
-#include <QThread>
 
 namespace {
 
@@ -44,7 +43,7 @@ void SetScence::init(int row, QString devIp, QString data, int frameCnt)
 
 void SetScence::recvMsg(QByteArray datagram, QString senderIp)
 {
-    if (finished)
+    if (end.reached())
         return;
     // Only the device this slot talks to can answer for it.
     if (QHostAddress(senderIp) != devAddr)
@@ -53,21 +52,21 @@ void SetScence::recvMsg(QByteArray datagram, QString senderIp)
     if (recvHex.contains(rejectText))
         qDebug() << "error";
     if (recvHex.contains(acceptText)) {
-        finish();
+        end.reach(this);
         emit timeToStop(index);
     }
 }
 
 void SetScence::sendMsg()
 {
-    if (finished)
+    if (end.reached())
         return;
     const int c = tickCnt++;
     if (c >= 1 && c <= 3) {
         emit timeToSend(devIp, DevicePort, data);
     } else if (c == 5) {
         qDebug() << "miss row:" << row;
-        finish();
+        end.reach(this);
         emit missDevice(index);
     }
 }
@@ -80,10 +79,4 @@ void SetScence::setIndex(int i)
 int SetScence::getRow()
 {
     return row;
-}
-
-void SetScence::finish()
-{
-    finished = true;
-    thread()->quit();
 }

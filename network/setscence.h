@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTimer>
 
+#include "taskend.h"
+
 // The task of one command slot: sends one framed command to a device up to
 // three times, 300 ms apart, and waits for the device's accepting reply.
 class SetScence : public QObject
@@ -15,6 +17,9 @@ class SetScence : public QObject
 public:
     SetScence();
     ~SetScence() override;
+
+    // Whether the task has its final result and has told its thread to quit.
+    bool hasFinished() const { return end.reached(); }
 
 signals:
     void timeToRead(int);
@@ -30,8 +35,6 @@ public slots:
     int getRow();
 
 private:
-    void finish();
-
     QTimer sendTimer;
     int index = 0;
     int row = 0;
@@ -44,7 +47,7 @@ private:
     QHostAddress devAddr;
     QString acceptText;
     QString rejectText;
-    bool finished = false;
+    TaskEnd end;
 };
 
 #endif // SETSCENCE_H

@@ -28,6 +28,12 @@ bool isDeviceAddress(const QString &devIp)
             && address.protocol() == QAbstractSocket::IPv4Protocol;
 }
 
+// A completion slot called for anything but its running task's own result.
+void ignoreOutOfTurn(const char *slotName)
+{
+    qDebug().noquote() << QLatin1String(slotName) + QStringLiteral(" out of turn, ignored");
+}
+
 } // namespace
 
 template <class Task>
@@ -56,14 +62,71 @@ void UdpControl::finishPair(QThread *&thread, Task *&task)
 }
 
 template <class Task>
-bool UdpControl::completeSingle(bool &running, QThread *&thread, Task *&task)
+bool UdpControl::isOwnResult(const Task *task) const
 {
-    // A result that comes when the operation is not running is none of its own.
-    if (!running)
+    // The task sends its final result only once it has ended; a pointer alone
+    // could also match a new task made where a deleted one was.
+    return sender() == task && task->hasFinished();
+}
+
+template <class Task>
+bool UdpControl::completeSingle(bool &running, QThread *&thread, Task *&task, const char *slotName)
+{
+    if (!running || !isOwnResult(task)) {
+        ignoreOutOfTurn(slotName);
         return false;
+    }
     finishPair(thread, task);
     running = false;
     return true;
+}
+
+bool UdpControl::requestMayStart(const QString &devIp, bool running, void (UdpControl::*cancel)(),
+                                 void (UdpControl::*fail)())
+{
+    if (devIp.isEmpty())
+        return false;
+    // A second request ends the running one with a failure and is dropped.
+    if (running) {
+        (this->*cancel)();
+        return false;
+    }
+    // An address the socket cannot send to would close it; the request
+    // fails without going out.
+    if (!isDeviceAddress(devIp)) {
+        QMetaObject::invokeMethod(this, [this, fail]() { (this->*fail)(); }, Qt::QueuedConnection);
+        return false;
+    }
+    return true;
+}
+
+template <class Task, class FailSignal, class ResultSignal>
+void UdpControl::connectRequest(Task *task, quint32 &run, FailSignal failSignal, ResultSignal resultSignal,
+                                void (UdpControl::*onFail)(), void (UdpControl::*onResult)(QString))
+{
+    // The run number tells this task's result from one that a cancelled
+    // task had already queued.
+    const quint32 current = ++run;
+    connect(task, failSignal, this, [this, &run, current, onFail]() {
+        if (current == run)
+            (this->*onFail)();
+    });
+    connect(task, resultSignal, this, [this, &run, current, onResult](QString text) {
+        if (current == run)
+            (this->*onResult)(text);
+    });
+    connect(task, &Task::timeToSend, cmdWorker, &UdpWorker::send);
+    connect(cmdWorker, &UdpWorker::getMsg, task, &Task::recvMsg);
+}
+
+template <class Task>
+void UdpControl::endRequest(QThread *&thread, Task *&task, bool &running, quint32 &run)
+{
+    // Quitting is harmless when the task has quit its thread already.
+    thread->quit();
+    finishPair(thread, task);
+    running = false;
+    ++run;
 }
 
 UdpControl::UdpControl(QObject *parent)
@@ -127,11 +190,11 @@ UdpControl::~UdpControl()
     delete cfgWorker;
 }
 
-void UdpControl::setDevice(QString devMac, QString devIp)
+bool UdpControl::setDevice(QString devMac, QString devIp)
 {
     qDebug().noquote() << QStringLiteral("set device:") + devMac + QLatin1Char(',') + devIp;
     if (setDeviceRunning)
-        return;
+        return false;
     setDeviceRunning = true;
     // Without a host address the datagram would be malformed and no echo
     // could match it: nothing is sent, the caller still hears the end.
@@ -140,7 +203,7 @@ void UdpControl::setDevice(QString devMac, QString devIp)
             setDeviceRunning = false;
             emit setDeviceFinishSig();
         }, Qt::QueuedConnection);
-        return;
+        return true;
     }
     // Carries the access code: neither it nor the datagram is logged.
     const QString command = netConfigCommandText(devMac, netConfigAccessCode(), curHostIp,
@@ -155,17 +218,18 @@ void UdpControl::setDevice(QString devMac, QString devIp)
     task->setHostIp(curHostIp);
     task->init(command);
     startPair(setDeviceThread, task);
+    return true;
 }
 
 void UdpControl::setDeviceFinish()
 {
-    if (completeSingle(setDeviceRunning, setDeviceThread, setDeviceTask))
+    if (completeSingle(setDeviceRunning, setDeviceThread, setDeviceTask, "setDeviceFinish"))
         emit setDeviceFinishSig();
 }
 
 void UdpControl::getDeviceAckSlot()
 {
-    if (completeSingle(setDeviceRunning, setDeviceThread, setDeviceTask))
+    if (completeSingle(setDeviceRunning, setDeviceThread, setDeviceTask, "getDeviceAckSlot"))
         emit getDeviceAckSig();
 }
 
@@ -197,38 +261,18 @@ void UdpControl::foundDevice(QString msg)
 
 void UdpControl::searchFinish()
 {
-    if (completeSingle(searchRunning, searchThread, searchTask))
+    if (completeSingle(searchRunning, searchThread, searchTask, "searchFinish"))
         emit searchFinishSig();
 }
 
 void UdpControl::readVersion(QString devIp)
 {
-    if (devIp.isEmpty())
+    if (!requestMayStart(devIp, versionRunning, &UdpControl::noVersion, &UdpControl::versionFail))
         return;
-    // A second request ends the running one with a failure and is dropped.
-    if (versionRunning) {
-        noVersion();
-        return;
-    }
-    // An address the socket cannot send to would close it; the request
-    // fails without going out.
-    if (!isDeviceAddress(devIp)) {
-        QMetaObject::invokeMethod(this, [this]() { emit versionFail(); }, Qt::QueuedConnection);
-        return;
-    }
     nextSeqNum(seqNum);
     renewPair(versionThread, versionTask);
-    const quint32 run = ++versionRun;
-    connect(versionTask, &Version::noVersionSig, this, [this, run]() {
-        if (run == versionRun)
-            noVersion();
-    });
-    connect(versionTask, &Version::getVersionSig, this, [this, run](QString msg) {
-        if (run == versionRun)
-            getVersion(msg);
-    });
-    connect(versionTask, &Version::timeToSend, cmdWorker, &UdpWorker::send);
-    connect(cmdWorker, &UdpWorker::getMsg, versionTask, &Version::recvMsg);
+    connectRequest(versionTask, versionRun, &Version::noVersionSig, &Version::getVersionSig,
+                   &UdpControl::noVersion, &UdpControl::getVersion);
     versionTask->init(devIp, seqNum);
     startPair(versionThread, versionTask);
     versionRunning = true;
@@ -238,7 +282,7 @@ void UdpControl::getVersion(QString msg)
 {
     if (!versionRunning)
         return;
-    endVersion();
+    endRequest(versionThread, versionTask, versionRunning, versionRun);
     emit versionSuccess(msg);
 }
 
@@ -246,17 +290,8 @@ void UdpControl::noVersion()
 {
     if (!versionRunning)
         return;
-    endVersion();
+    endRequest(versionThread, versionTask, versionRunning, versionRun);
     emit versionFail();
-}
-
-void UdpControl::endVersion()
-{
-    // Quitting is harmless when the task has quit its thread already.
-    versionThread->quit();
-    finishPair(versionThread, versionTask);
-    versionRunning = false;
-    ++versionRun;
 }
 
 void UdpControl::sendCmd(int row, QString devIp, QString msg)
@@ -303,8 +338,10 @@ void UdpControl::stopReceive(int i)
 
 void UdpControl::finishSlot(int i, bool accepted)
 {
-    if (i < 0 || i >= SlotCount || !slotBusy[i])
+    if (i < 0 || i >= SlotCount || !slotBusy[i] || !isOwnResult(scenceList[i])) {
+        ignoreOutOfTurn(accepted ? "stopReceive" : "recvTimeOut");
         return;
+    }
     const int row = scenceList[i]->getRow();
     finishPair(threadList[i], scenceList[i]);
     slotBusy[i] = false;
@@ -346,32 +383,12 @@ void UdpControl::reportMiss(int row)
 
 void UdpControl::readBack(QString devIp, int scenceFlag)
 {
-    if (devIp.isEmpty())
+    if (!requestMayStart(devIp, readbackRunning, &UdpControl::noReadBack, &UdpControl::readBackFail))
         return;
-    // A second request ends the running one with a failure and is dropped.
-    if (readbackRunning) {
-        noReadBack();
-        return;
-    }
-    // An address the socket cannot send to would close it; the request
-    // fails without going out.
-    if (!isDeviceAddress(devIp)) {
-        QMetaObject::invokeMethod(this, [this]() { emit readBackFail(); }, Qt::QueuedConnection);
-        return;
-    }
     nextSeqNum(seqNum);
     renewPair(readbackThread, readbackTask);
-    const quint32 run = ++readbackRun;
-    connect(readbackTask, &Readback::noReadBack, this, [this, run]() {
-        if (run == readbackRun)
-            noReadBack();
-    });
-    connect(readbackTask, &Readback::getReadBack, this, [this, run](QString info) {
-        if (run == readbackRun)
-            getReadBackInfo(info);
-    });
-    connect(readbackTask, &Readback::timeToSend, cmdWorker, &UdpWorker::send);
-    connect(cmdWorker, &UdpWorker::getMsg, readbackTask, &Readback::recvMsg);
+    connectRequest(readbackTask, readbackRun, &Readback::noReadBack, &Readback::getReadBack,
+                   &UdpControl::noReadBack, &UdpControl::getReadBackInfo);
     readbackTask->init(devIp, scenceFlag, seqNum);
     startPair(readbackThread, readbackTask);
     readbackRunning = true;
@@ -381,7 +398,7 @@ void UdpControl::noReadBack()
 {
     if (!readbackRunning)
         return;
-    endReadback();
+    endRequest(readbackThread, readbackTask, readbackRunning, readbackRun);
     emit readBackFail();
 }
 
@@ -389,16 +406,8 @@ void UdpControl::getReadBackInfo(QString info)
 {
     if (!readbackRunning)
         return;
-    endReadback();
+    endRequest(readbackThread, readbackTask, readbackRunning, readbackRun);
     emit readBackSuccess(info);
-}
-
-void UdpControl::endReadback()
-{
-    readbackThread->quit();
-    finishPair(readbackThread, readbackTask);
-    readbackRunning = false;
-    ++readbackRun;
 }
 
 void UdpControl::setResolution(int row, QString devIp, int reso)
@@ -526,12 +535,12 @@ void UdpControl::pingIp(QString hostIp, QString devIp)
 
 void UdpControl::hadUsedIp()
 {
-    if (completeSingle(pingRunning, pingThread, pingTask))
+    if (completeSingle(pingRunning, pingThread, pingTask, "hadUsedIp"))
         emit hadUsedIpSig();
 }
 
 void UdpControl::notUseIp()
 {
-    if (completeSingle(pingRunning, pingThread, pingTask))
+    if (completeSingle(pingRunning, pingThread, pingTask, "notUseIp"))
         emit notUseIpSig();
 }

@@ -45,7 +45,9 @@ signals:
     void error();
 
 public slots:
-    void setDevice(QString devMac, QString devIp);
+    // True when this call started the configuration whose result follows;
+    // false when one was running already and the call was dropped.
+    bool setDevice(QString devMac, QString devIp);
     void setDeviceFinish();
     void getDeviceAckSlot();
     void searchDevice();
@@ -85,9 +87,23 @@ private:
     template <class Task> static void renewPair(QThread *&thread, Task *&task);
     template <class Task> static void startPair(QThread *thread, Task *task);
     template <class Task> static void finishPair(QThread *&thread, Task *&task);
+    // Whether a completion slot runs for the final result of the given task:
+    // called by that task's own signal, after the task told its thread to
+    // quit. Any other call (from the interface, a second one) would wait for
+    // a thread that nobody told to quit; it is ignored with a log line.
+    template <class Task> bool isOwnResult(const Task *task) const;
     // Completion of a search, configuration or address test: false, and
-    // nothing done, when that operation is not running.
-    template <class Task> static bool completeSingle(bool &running, QThread *&thread, Task *&task);
+    // nothing done, unless it is the running task's own result.
+    template <class Task>
+    bool completeSingle(bool &running, QThread *&thread, Task *&task, const char *slotName);
+    // Read-back and version requests, which run alike: the guards of a
+    // start, the start itself, and the end of a running request.
+    bool requestMayStart(const QString &devIp, bool running, void (UdpControl::*cancel)(),
+                         void (UdpControl::*fail)());
+    template <class Task, class FailSignal, class ResultSignal>
+    void connectRequest(Task *task, quint32 &run, FailSignal failSignal, ResultSignal resultSignal,
+                        void (UdpControl::*onFail)(), void (UdpControl::*onResult)(QString));
+    template <class Task> void endRequest(QThread *&thread, Task *&task, bool &running, quint32 &run);
 
     void finishSlot(int i, bool accepted);
     void routeCommandReply(QByteArray datagram, QString senderIp);
@@ -135,8 +151,6 @@ private:
     // Read-back and version requests: running from their start until their
     // result has been handled. The run number tells a current task's result
     // from one that a cancelled task had already queued.
-    void endReadback();
-    void endVersion();
     bool readbackRunning = false;
     bool versionRunning = false;
     quint32 readbackRun = 0;

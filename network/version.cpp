@@ -4,7 +4,6 @@
 #include "devicecommands.h"
 #include "hextext.h"
 
-#include <QThread>
 
 Version::Version(QObject *parent)
     : QObject(parent)
@@ -40,7 +39,7 @@ void Version::init(QString devIp, int frameCnt)
 
 void Version::recvMsg(QByteArray datagram, QString senderIp)
 {
-    if (finished)
+    if (end.reached())
         return;
     // The version text is the device's own answer: other senders and the
     // replies to commands running beside this request are no part of it.
@@ -51,22 +50,16 @@ void Version::recvMsg(QByteArray datagram, QString senderIp)
 
 void Version::sendMsg()
 {
-    if (finished)
+    if (end.reached())
         return;
     const int c = tickCnt++;
     if (c == 0) {
         emit timeToSend(devIp, devicePort, frame);
     } else if (c >= 2) {
-        finish();
+        end.reach(this);
         if (!recvText.isEmpty())
             emit getVersionSig(recvText);
         else
             emit noVersionSig();
     }
-}
-
-void Version::finish()
-{
-    finished = true;
-    thread()->quit();
 }

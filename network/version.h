@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTimer>
 
+#include "taskend.h"
+
 // Version task: asks one device for its version text. Sends at the first
 // tick of a 200 ms timer and decides at the third, from whatever text the
 // device sent meanwhile.
@@ -16,6 +18,9 @@ class Version : public QObject
 public:
     explicit Version(QObject *parent = nullptr);
     ~Version() override;
+
+    // Whether the task has its final result and has told its thread to quit.
+    bool hasFinished() const { return end.reached(); }
 
     static constexpr int tickInterval = 200;
     static constexpr int devicePort = 8234;
@@ -36,8 +41,6 @@ public slots:
     void sendMsg();
 
 private:
-    void finish();
-
     QTimer sendTimer;
     int tickCnt = 0;
     QString recvText;
@@ -45,7 +48,7 @@ private:
     QString frame;
 
     QHostAddress devAddr;
-    bool finished = false;
+    TaskEnd end;
 };
 
 #endif // VERSION_H

@@ -65,8 +65,9 @@ QString storeScenceCommand9ch(const QString &chx_xy, int scenceFlag)
 
 bool storeScenceHasWindows(const QString &cmd)
 {
-    // "a5", then 8 (18) numbered windows of 18 digits, then the scene byte.
-    return cmd.size() == 2 + 8 * 18 + 2 || cmd.size() == 2 + 18 * 18 + 2;
+    // A refused list leaves the code and the scene byte alone; a list of the
+    // right count adds at least its item numbers, whatever its items hold.
+    return cmd.size() > 4;
 }
 
 QString readBackCommand(int scenceFlag)

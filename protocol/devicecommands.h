@@ -35,8 +35,8 @@ QString storeScenceCommand4ch(const QString &chx_xy, int scenceFlag);
 // The same for 9 channels: exactly 18 items, numbered "01".."12".
 QString storeScenceCommand9ch(const QString &chx_xy, int scenceFlag);
 
-// Whether a store-scene text carries its windows (148 or 328 digits); one
-// built from a refused window list holds the code and the scene byte alone.
+// Whether a store-scene text carries its window list; one built from a list
+// of the wrong item count holds the code and the scene byte alone.
 bool storeScenceHasWindows(const QString &cmd);
 
 // "a6" + scene number as two decimal digits ("a601"; 12 gives "a612");

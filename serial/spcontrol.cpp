@@ -59,6 +59,7 @@ void SpControl::givePairUp()
 
 bool SpControl::openSerialPort(QString com)
 {
+    cutOffWaitingRequest();
     givePairUp();
 
     spThread = new QThread;
@@ -81,6 +82,7 @@ bool SpControl::openSerialPort(QString com)
 
 void SpControl::closeSerialPort()
 {
+    cutOffWaitingRequest();
     if (spThread->isRunning())
         QMetaObject::invokeMethod(spWorker, "close", Qt::BlockingQueuedConnection);
     else
@@ -104,10 +106,38 @@ void SpControl::disconnectAll()
     disconnect(&ackTimer, SIGNAL(timeout()), this, SLOT(noVersion()));
     disconnect(&ackTimer, SIGNAL(timeout()), this, SLOT(noReadBack()));
     disconnect(&ackTimer, SIGNAL(timeout()), this, SLOT(recvTimeOut()));
+    disconnectReplies();
+    pending = Request::None;
+}
+
+void SpControl::disconnectReplies()
+{
     disconnect(spWorker, SIGNAL(readyReadData(QByteArray)), this, SLOT(recvAck(QByteArray)));
     disconnect(spWorker, SIGNAL(readyReadData(QByteArray)), this, SLOT(saveVersion(QByteArray)));
     disconnect(spWorker, SIGNAL(readyReadData(QByteArray)), this, SLOT(saveReadBackInfo(QByteArray)));
-    pending = Request::None;
+}
+
+// The device of a request that waits while the port is opened or closed can
+// no longer answer it: no reply counts for it from now on, and its time-out
+// reports the failure, once.
+void SpControl::cutOffWaitingRequest()
+{
+    if (pending == Request::None)
+        return;
+    disconnectReplies();
+    versionBuf.clear();
+    raiseReplyBarrier();
+}
+
+void SpControl::raiseReplyBarrier()
+{
+    const quint32 barrier = ++barrierRaised;
+    QMetaObject::invokeMethod(this, [this, barrier] { barrierPassed = barrier; }, Qt::QueuedConnection);
+}
+
+bool SpControl::replyCounts(Request kind) const
+{
+    return pending == kind && barrierPassed == barrierRaised;
 }
 
 void SpControl::startRequest(Request kind, const QString &cmd)
@@ -132,12 +162,13 @@ void SpControl::startRequest(Request kind, const QString &cmd)
         return;
     }
     pending = kind;
+    raiseReplyBarrier();
     sendCmd(cmd);
 }
 
 void SpControl::recvAck(QByteArray ack)
 {
-    if (pending != Request::Command)
+    if (!replyCounts(Request::Command))
         return;
     ackTimer.stop();
     disconnectAll();
@@ -181,7 +212,7 @@ void SpControl::readBack(int mode)
 
 void SpControl::saveReadBackInfo(QByteArray readBackInfo)
 {
-    if (pending != Request::ReadBack)
+    if (!replyCounts(Request::ReadBack))
         return;
     // Each delivery carries everything received since the request was sent.
     readBackBuf = bytesToHexText(readBackInfo);
@@ -230,7 +261,7 @@ void SpControl::sendVersion()
 
 void SpControl::saveVersion(QByteArray ver)
 {
-    if (pending != Request::Version)
+    if (!replyCounts(Request::Version))
         return;
     // The request always lasts the full wait; the text is whatever has arrived.
     versionBuf = versionText(ver);
@@ -283,13 +314,14 @@ void SpControl::saveE2prom9ch(QString chx_xy, int scenceFlag)
 
 // A scene without its windows would overwrite the device's stored scene with
 // nothing useful, so a refused window list ("list error:" already logged) is
-// not sent; the caller still gets its one outcome.
+// not sent. The caller still gets its one outcome, once its call has
+// returned, as every other outcome reaches it.
 void SpControl::sendStoreScence(const QString &cmd)
 {
     if (!storeScenceHasWindows(cmd)) {
         disconnectAll();
         ackTimer.stop();
-        emit missDevice();
+        QMetaObject::invokeMethod(this, [this] { emit missDevice(); }, Qt::QueuedConnection);
         return;
     }
     startRequest(Request::Command, cmd);

@@ -13,6 +13,10 @@ class SpWorker;
 // thread of its own, frames each command with the link's sequence number,
 // waits 400 ms for the reply and reports the outcome. One request at a time;
 // a new request gives up the one still waiting, which then reports nothing.
+// A reply counts only for the request it answers on the port it came from:
+// one still queued from before a request started, or from before the port
+// was opened or closed, is dropped, and a request waiting while the port is
+// opened or closed ends with its failure at its time-out.
 class SpControl : public QObject
 {
     Q_OBJECT
@@ -63,6 +67,10 @@ private:
     void sendStoreScence(const QString &cmd);
     void givePairUp();
     void makeIdlePair();
+    void disconnectReplies();
+    void cutOffWaitingRequest();
+    void raiseReplyBarrier();
+    bool replyCounts(Request kind) const;
 
     QThread *spThread = nullptr;
     SpWorker *spWorker = nullptr;
@@ -73,6 +81,12 @@ private:
     // The request whose handlers are connected; a reply already queued when a
     // request ended or was given up is dropped instead of judged twice.
     Request pending = Request::None;
+    // Replies reach the handlers queued, so one that a worker posted before a
+    // request started, or before the port was opened or closed, may still be
+    // on its way. A barrier queued behind such replies admits replies again
+    // once it has passed: until then a delivery belongs to what came before.
+    quint32 barrierRaised = 0;
+    quint32 barrierPassed = 0;
 };
 
 #endif // SPCONTROL_H

@@ -172,11 +172,34 @@ QString valueAtIndex(const QString &table, const QString &column, int index)
     return QString();
 }
 
+// SQLite keeps text as UTF-8: a lone surrogate half, U+FFFE and U+FFFF
+// come back as U+FFFD and a leading U+FEFF is taken for a byte-order mark
+// and dropped. A name holding one would not read back as given, so it could
+// neither be found nor deleted again; it is no key.
+bool storeKeepsText(const QString &text)
+{
+    if (text.startsWith(QChar(0xFEFF)))
+        return false;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.unicode() == 0xFFFE || c.unicode() == 0xFFFF)
+            return false;
+        if (c.isHighSurrogate()) {
+            if (i + 1 >= text.size() || !text.at(i + 1).isLowSurrogate())
+                return false;
+            ++i;
+        } else if (c.isLowSurrogate()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The interface splits a stored layout at ",", so a comma in a name would
 // shift every field after it; an empty name is no key at all.
 bool modeNameStorable(const QString &name)
 {
-    return !name.isEmpty() && !name.contains(QLatin1Char(','));
+    return !name.isEmpty() && !name.contains(QLatin1Char(',')) && storeKeepsText(name);
 }
 
 QVariantList modeRowValues(const QString &name, const QVector<double> &numbers)
@@ -227,6 +250,8 @@ bool saveMode(const QString &table, const QStringList &columns, const QString &n
 
 bool deleteByKey(const QString &table, const QString &column, const QString &key)
 {
+    if (!storeKeepsText(key))
+        return false;
     switch (keyLookup(table, column, key)) {
     case Lookup::Failed:
         return false;
@@ -399,7 +424,7 @@ int SqliteDb::getDbTableIndex()
 bool SqliteDb::insertDb(QString name, QString ip, QString mac, QString port,
                         QString mode, QString define_num, QString reso)
 {
-    if (mac.isEmpty())
+    if (mac.isEmpty() || !storeKeepsText(name))
         return false;
     switch (keyLookup(QLatin1String(kDeviceTable), QStringLiteral("mac"), mac)) {
     case Lookup::Failed:
@@ -424,7 +449,7 @@ bool SqliteDb::deleteDb(QString name)
 bool SqliteDb::updateDb(QString name, QString ip, QString mac, QString port,
                         QString mode, QString define_num, QString reso)
 {
-    if (mac.isEmpty())
+    if (mac.isEmpty() || !storeKeepsText(name))
         return false;
     if (keyLookup(QLatin1String(kDeviceTable), QStringLiteral("mac"), mac) != Lookup::Found)
         return false;

@@ -25,10 +25,17 @@ private slots:
     void copyAtAnotherPathRuns();
     void keyFollowsPathRules_data();
     void keyFollowsPathRules();
+    void keyFollowsSessionRules_data();
+    void keyFollowsSessionRules();
+    void sessionOfThisProcess_data();
+    void sessionOfThisProcess();
+    void sessionDecidesSecondStart_data();
+    void sessionDecidesSecondStart();
     void windowLimits();
 
 private:
     QProcess *start(const QString &program);
+    QProcess *start(const QString &program, const QString &xdgSession);
     bool waitForLock(const QString &program);
 
     QTemporaryDir m_runtime;
@@ -56,10 +63,43 @@ void TstStartup::cleanup()
     m_started.clear();
 }
 
+namespace {
+
+// Sets or (for the empty text) removes XDG_SESSION_ID; gives the old value back.
+QByteArray setXdgSession(const QByteArray &value)
+{
+    const QByteArray old = qgetenv("XDG_SESSION_ID");
+    if (value.isEmpty())
+        qunsetenv("XDG_SESSION_ID");
+    else
+        qputenv("XDG_SESSION_ID", value);
+    return old;
+}
+
+// The session a process started with XDG_SESSION_ID = value runs in.
+QString sessionWith(const QString &value)
+{
+    const QByteArray old = setXdgSession(value.toUtf8());
+    const QString session = SingleInstance::currentSession();
+    setXdgSession(old);
+    return session;
+}
+
+} // namespace
+
 QProcess *TstStartup::start(const QString &program)
+{
+    return start(program, QString::fromUtf8(qgetenv("XDG_SESSION_ID")));
+}
+
+QProcess *TstStartup::start(const QString &program, const QString &xdgSession)
 {
     auto *p = new QProcess;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (xdgSession.isEmpty())
+        env.remove(QStringLiteral("XDG_SESSION_ID"));
+    else
+        env.insert(QStringLiteral("XDG_SESSION_ID"), xdgSession);
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
@@ -154,6 +194,97 @@ void TstStartup::keyFollowsPathRules()
     QFETCH(QString, b);
     QFETCH(bool, same);
     QCOMPARE(SingleInstance::instanceKey(a) == SingleInstance::instanceKey(b), same);
+}
+
+void TstStartup::keyFollowsSessionRules_data()
+{
+    QTest::addColumn<QString>("pathB");
+    QTest::addColumn<QString>("sessionB");
+    QTest::addColumn<bool>("same");
+    // Against /opt/tools/Quor in session-3.
+    QTest::newRow("same path, same session") << "/opt/tools/Quor" << "session-3" << true;
+    QTest::newRow("same path, other session") << "/opt/tools/Quor" << "session-4" << false;
+    QTest::newRow("same path, the user without a session") << "/opt/tools/Quor" << "user-1000" << false;
+    QTest::newRow("other path, same session") << "/opt/copy/Quor" << "session-3" << false;
+}
+
+void TstStartup::keyFollowsSessionRules()
+{
+    QFETCH(QString, pathB);
+    QFETCH(QString, sessionB);
+    QFETCH(bool, same);
+    const QString a = SingleInstance::instanceKey(QStringLiteral("/opt/tools/Quor"), QStringLiteral("session-3"));
+    QCOMPARE(a == SingleInstance::instanceKey(pathB, sessionB), same);
+    QCOMPARE(SingleInstance(QStringLiteral("/opt/tools/Quor"), m_runtime.path(), QStringLiteral("session-3")).lockFileName()
+                 == SingleInstance(pathB, m_runtime.path(), sessionB).lockFileName(),
+             same);
+}
+
+void TstStartup::sessionOfThisProcess_data()
+{
+    QTest::addColumn<QString>("xdgSession");
+    QTest::addColumn<QString>("sameAs");   // another value giving the same session, or ""
+    QTest::addColumn<QString>("otherThan");
+#ifndef Q_OS_WIN
+    QTest::newRow("login session") << "c2" << "c2" << "c3";
+    QTest::newRow("no login session: the user") << "" << "" << "c2";
+#endif
+}
+
+void TstStartup::sessionOfThisProcess()
+{
+#ifdef Q_OS_WIN
+    QSKIP("the session id of a Windows process does not come from the environment");
+#else
+    QFETCH(QString, xdgSession);
+    QFETCH(QString, sameAs);
+    QFETCH(QString, otherThan);
+    const QString session = sessionWith(xdgSession);
+    QVERIFY(!session.isEmpty());
+    QCOMPARE(sessionWith(sameAs), session);
+    QVERIFY(sessionWith(otherThan) != session);
+#endif
+}
+
+void TstStartup::sessionDecidesSecondStart_data()
+{
+    QTest::addColumn<QString>("firstSession");
+    QTest::addColumn<QString>("secondSession");
+    QTest::addColumn<bool>("secondRuns");
+#ifndef Q_OS_WIN
+    QTest::newRow("same session") << "c7" << "c7" << false;
+    QTest::newRow("other session") << "c7" << "c8" << true;
+    QTest::newRow("a session and none") << "c7" << "" << true;
+    QTest::newRow("no session twice: the same user") << "" << "" << false;
+#endif
+}
+
+// The real executable, started twice through the same path.
+void TstStartup::sessionDecidesSecondStart()
+{
+#ifdef Q_OS_WIN
+    QSKIP("sessions come from the environment only off Windows");
+#else
+    QFETCH(QString, firstSession);
+    QFETCH(QString, secondSession);
+    QFETCH(bool, secondRuns);
+    const QString app = QStringLiteral(APP_EXECUTABLE);
+    const QString lock = SingleInstance(app, m_runtime.path(), sessionWith(firstSession)).lockFileName();
+    QFile::remove(lock); // left by an earlier, killed instance
+    QProcess *first = start(app, firstSession);
+    QVERIFY(first->waitForStarted(5000));
+    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(lock); }, 10000));
+
+    QProcess *second = start(app, secondSession);
+    QVERIFY(second->waitForStarted(5000));
+    if (secondRuns) {
+        QVERIFY2(!second->waitForFinished(1500), "a start in another session must run");
+    } else {
+        QVERIFY(second->waitForFinished(5000));
+        QCOMPARE(second->exitCode(), 0);
+    }
+    QCOMPARE(first->state(), QProcess::Running);
+#endif
 }
 
 void TstStartup::windowLimits()

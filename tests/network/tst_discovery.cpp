@@ -11,6 +11,7 @@
 #include "eventwait.h"
 #include <QUdpSocket>
 
+#include <functional>
 #include <memory>
 
 // Search, network configuration and the address test through the controller,
@@ -77,7 +78,11 @@ void sendFromHost(const QByteArray &bytes)
     socket.writeDatagram(bytes, QHostAddress(HostIp), FakeDevice::ConfigPort);
 }
 
+using Call = std::function<void(UdpControl &)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(Call)
 
 class tst_Discovery : public QObject
 {
@@ -92,6 +97,10 @@ private slots:
     void configEnds();
     void configWithoutHostAddress();
     void addressTest();
+    void setDeviceAnswersWhetherItStarted_data();
+    void setDeviceAnswersWhetherItStarted();
+    void completionOutOfTurn_data();
+    void completionOutOfTurn();
 };
 
 void tst_Discovery::initTestCase()
@@ -301,6 +310,128 @@ void tst_Discovery::addressTest()
     control.pingIp(HostIp, QStringLiteral("10.1.2.3"));
     QVERIFY(heard.waitFor("free", 5000));
     QCOMPARE(heard.list.size(), 1);
+}
+
+void tst_Discovery::setDeviceAnswersWhetherItStarted_data()
+{
+    QTest::addColumn<bool>("bound");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("bound host address") << true << "configEnd";
+    QTest::newRow("no host address") << false << "configEnd";
+}
+
+// The caller learns whether the result that follows is its own: a call while
+// a configuration runs is dropped and answers false.
+void tst_Discovery::setDeviceAnswersWhetherItStarted()
+{
+    QFETCH(bool, bound);
+    QFETCH(QString, result);
+    UdpControl control;
+    if (bound)
+        control.initPort(HostIp);
+    FakeDevice device(QStringLiteral("127.0.0.2"));
+    QVERIFY(device.start());
+    Heard heard(&control);
+
+    QVERIFY(control.setDevice(QStringLiteral("020000000002"), QStringLiteral("127.0.0.9")));
+    QVERIFY(!control.setDevice(QStringLiteral("020000000003"), QStringLiteral("127.0.0.10")));
+    QVERIFY(heard.waitFor(result, 1000));
+    settle(250);
+    QCOMPARE(heard.list.size(), 1);
+    QCOMPARE(heard.list[0].name, result);
+
+    // Once the result is in, the next call starts again.
+    heard.list.clear();
+    QVERIFY(control.setDevice(QStringLiteral("020000000002"), QStringLiteral("127.0.0.9")));
+    QVERIFY(heard.waitFor(result, 1000));
+}
+
+void tst_Discovery::completionOutOfTurn_data()
+{
+    // An operation, one of its completion slots called by someone other than
+    // its task, and the result the operation itself gives.
+    QTest::addColumn<Call>("start");
+    QTest::addColumn<Call>("outOfTurn");
+    QTest::addColumn<QString>("slotName");
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<QString>("result");
+    const Call search = [](UdpControl &c) { c.searchDevice(); };
+    const Call config = [](UdpControl &c) {
+        c.setDevice(QStringLiteral("020000000002"), QStringLiteral("127.0.0.9")); };
+    const Call ping = [](UdpControl &c) { c.pingIp(HostIp, HostIp); };
+    const Call command = [](UdpControl &c) { c.setBorder(3, QStringLiteral("127.0.0.2"), 1); };
+    const struct {
+        const char *name;
+        Call start;
+        Call call;
+        const char *result;
+    } cases[] = {
+        {"searchFinish", search, [](UdpControl &c) { c.searchFinish(); }, "searchEnd"},
+        {"setDeviceFinish", config, [](UdpControl &c) { c.setDeviceFinish(); }, "configEnd"},
+        {"getDeviceAckSlot", config, [](UdpControl &c) { c.getDeviceAckSlot(); }, "configEnd"},
+        {"hadUsedIp", ping, [](UdpControl &c) { c.hadUsedIp(); }, "used"},
+        {"notUseIp", ping, [](UdpControl &c) { c.notUseIp(); }, "used"},
+        {"stopReceive", command, [](UdpControl &c) { c.stopReceive(0); }, "getAck"},
+        {"recvTimeOut", command, [](UdpControl &c) { c.recvTimeOut(0); }, "getAck"},
+    };
+    for (const auto &k : cases) {
+        for (bool running : {true, false}) {
+            QTest::newRow(qPrintable(QString::fromLatin1(k.name) + (running ? ", while running" : ", while idle")))
+                << k.start << k.call << QString::fromLatin1(k.name) << running << QString::fromLatin1(k.result);
+        }
+    }
+    QTest::newRow("recvTimeOut of no slot") << command << Call([](UdpControl &c) { c.recvTimeOut(200); })
+                                            << "recvTimeOut" << true << "getAck";
+}
+
+// A completion slot acts only for its own task's final result: called by
+// anyone else it returns at once, reports nothing, and the operation ends as
+// it would have.
+void tst_Discovery::completionOutOfTurn()
+{
+    QFETCH(Call, start);
+    QFETCH(Call, outOfTurn);
+    QFETCH(QString, slotName);
+    QFETCH(bool, running);
+    QFETCH(QString, result);
+    UdpControl control;
+    control.initPort(HostIp);
+    FakeDevice device(QStringLiteral("127.0.0.2"));
+    QVERIFY(device.start());
+    Heard heard(&control);
+    connect(&control, &UdpControl::getAck, &heard, [&heard] {
+        heard.list << Stamped{QStringLiteral("getAck"), FakeDevice::clockMs(), QString()}; });
+    connect(&control, &UdpControl::missDevice, &heard, [&heard] {
+        heard.list << Stamped{QStringLiteral("missDevice"), FakeDevice::clockMs(), QString()}; });
+    auto results = [&heard] {
+        QStringList names;
+        for (const Stamped &s : heard.list)
+            if (s.name != QLatin1String("progress") && s.name != QLatin1String("device"))
+                names << s.name;
+        return names;
+    };
+    LogCapture log;
+
+    int expected = 0;
+    if (running) {
+        start(control);
+        ++expected;
+    }
+    outOfTurn(control);
+    QVERIFY(results().isEmpty());
+    QCOMPARE(log.count(slotName + QStringLiteral(" out of turn, ignored")), 1);
+    if (running) {
+        QVERIFY(waitUntil([&] { return !results().isEmpty(); }, 3000));
+        settle(100);
+        QCOMPARE(results(), QStringList{result});
+    }
+
+    // The next operation of the same kind runs and reports as usual.
+    start(control);
+    ++expected;
+    QVERIFY(waitUntil([&] { return results().size() >= expected; }, 3000));
+    settle(250);
+    QCOMPARE(results(), QStringList(QVector<QString>(expected, result).toList()));
 }
 
 QTEST_GUILESS_MAIN(tst_Discovery)

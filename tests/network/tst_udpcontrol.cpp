@@ -347,6 +347,7 @@ void tst_UdpControl::storeScenceWithBadWindowList()
         control->saveE2prom9ch(5, DeviceIp, list.join(QLatin1Char(',')), 1);
     else
         control->saveE2prom(5, DeviceIp, list.join(QLatin1Char(',')), 1);
+    QCOMPARE(results.misses.count(), 0); // reported after the call, not inside it
     QVERIFY(results.waitFor(1, 200));
     QCOMPARE(results.misses.count(), 1);
     QCOMPARE(results.misses.at(0).at(0).toInt(), 5);
@@ -380,6 +381,14 @@ void tst_UdpControl::commandTexts_data()
     QString eightText = QStringLiteral("a5");
     for (int k = 1; k <= 8; ++k)
         eightText += QStringLiteral("0%1").arg(k) + eightItems.at(k - 1);
+    // The right count is all that is asked: items of other lengths go out as they are.
+    QStringList otherItems = eightItems;
+    otherItems[1] = QStringLiteral("12ab");
+    otherItems[4] = QString();
+    otherItems[7] += QStringLiteral("cdef");
+    QString otherText = QStringLiteral("a5");
+    for (int k = 1; k <= 8; ++k)
+        otherText += QStringLiteral("0%1").arg(k) + otherItems.at(k - 1);
 
     QTest::newRow("show borders") << Command([](UdpControl *c, int r, const QString &ip) { c->setBorder(r, ip, 2); })
                                   << QStringLiteral("ab");
@@ -408,6 +417,9 @@ void tst_UdpControl::commandTexts_data()
     QTest::newRow("stored windows, scene out of range")
             << Command([eightItems](UdpControl *c, int r, const QString &ip) { c->saveE2prom(r, ip, eightItems.join(QLatin1Char(',')), 5); })
             << eightText + QStringLiteral("00");
+    QTest::newRow("stored windows of other lengths")
+            << Command([otherItems](UdpControl *c, int r, const QString &ip) { c->saveE2prom(r, ip, otherItems.join(QLatin1Char(',')), 2); })
+            << otherText + QStringLiteral("02");
 }
 
 // Each per-device slot puts its command on the wire, framed, to the device's

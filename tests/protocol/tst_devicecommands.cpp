@@ -27,6 +27,8 @@ private slots:
     void storeScence9ch();
     void storeScenceWrongItemCount_data();
     void storeScenceWrongItemCount();
+    void storeScenceItemsUnchanged_data();
+    void storeScenceItemsUnchanged();
     void storeScenceFromPreview();
 };
 
@@ -127,6 +129,38 @@ void TestDeviceCommands::storeScenceWrongItemCount()
     QCOMPARE(text, QStringLiteral("a501"));
     QVERIFY(!storeScenceHasWindows(text));
     QCOMPARE(commandFrame(text, 1), QStringLiteral("55a50101b9e0"));
+}
+
+void TestDeviceCommands::storeScenceItemsUnchanged_data()
+{
+    // The right item count is all that is asked of a list: its items are
+    // numbered and passed on as they are.
+    QTest::addColumn<bool>("nine");
+    QTest::addColumn<QStringList>("items");
+    QStringList shortItem = hexList(8).split(',');
+    shortItem[2] = "12ab";
+    QStringList notHex = hexList(8).split(',');
+    notHex[7] = "zz 0x";
+    QStringList longItem = hexList(18).split(',');
+    longItem[17] += "ffff";
+    QTest::newRow("4ch, a short item") << false << shortItem;
+    QTest::newRow("4ch, empty items") << false << QString(7, ',').split(',');
+    QTest::newRow("4ch, not hex") << false << notHex;
+    QTest::newRow("9ch, a long item") << true << longItem;
+}
+
+void TestDeviceCommands::storeScenceItemsUnchanged()
+{
+    QFETCH(bool, nine);
+    QFETCH(QStringList, items);
+    QString expected = "a5";
+    for (int k = 0; k < items.size(); ++k)
+        expected += QStringLiteral("%1").arg(k + 1, 2, 16, QLatin1Char('0')) + items.at(k);
+    expected += "03";
+    const QString list = items.join(',');
+    const QString text = nine ? storeScenceCommand9ch(list, 3) : storeScenceCommand4ch(list, 3);
+    QCOMPARE(text, expected);
+    QVERIFY(storeScenceHasWindows(text));
 }
 
 void TestDeviceCommands::storeScenceFromPreview()

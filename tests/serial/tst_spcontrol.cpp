@@ -132,10 +132,14 @@ private slots:
     void newRequestGivesUpTheWaitingOne();
     void sequenceRunsOnAcrossRequestsAndReopen();
     void refusedStoreListSendsNothing();
+    void storeListJudgedByItemCount_data();
+    void storeListJudgedByItemCount();
     void openFailures_data();
     void openFailures();
     void closedPortWritesNothing();
     void reopenDropsTheWaitingReply();
+    void staleReplyDecidesNothing_data();
+    void staleReplyDecidesNothing();
 
 private:
     bool openDevice(SpControl &ctl);
@@ -469,6 +473,66 @@ void TestSpControl::refusedStoreListSendsNothing()
     QCOMPARE(dev->received(), bytes("55ab01ccaa"));
 }
 
+void TestSpControl::storeListJudgedByItemCount_data()
+{
+    QTest::addColumn<bool>("nine");
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<bool>("refused");
+    QStringList eight = fourEqualHex.split(",");
+    QStringList eighteen;
+    for (int k = 1; k <= 18; ++k)
+        eighteen << QString("%1").arg(k * 0x1111, 16, 16, QChar('0'));
+    QStringList otherEight = eight;
+    otherEight[1] = "12ab";
+    otherEight[6] = QString();
+    QStringList otherEighteen = eighteen;
+    otherEighteen[17] += "cdef";
+    QTest::newRow("4ch, 9 items") << false << (eight + QStringList{eight[0]}) << true;
+    QTest::newRow("9ch, 8 items") << true << eight << true;
+    QTest::newRow("4ch, 8 items of other lengths") << false << otherEight << false;
+    QTest::newRow("9ch, 18 items, one longer") << true << otherEighteen << false;
+}
+
+void TestSpControl::storeListJudgedByItemCount()
+{
+    QFETCH(bool, nine);
+    QFETCH(QStringList, items);
+    QFETCH(bool, refused);
+    LogCapture log;
+    SpControl ctl;
+    QVERIFY(openDevice(ctl));
+    Outcomes out(ctl);
+
+    if (nine)
+        ctl.saveE2prom9ch(items.join(","), 2);
+    else
+        ctl.saveE2prom(items.join(","), 2);
+    // No outcome inside the call: the caller sets itself up after it.
+    QVERIFY(out.events.isEmpty());
+
+    if (refused) {
+        QVERIFY(out.wait(1, 1500, 500));
+        QCOMPARE(out.events.size(), 1);
+        QCOMPARE(out.events[0].name, QString("missDevice"));
+        QVERIFY(out.events[0].ms < 100);
+        QCOMPARE(log.count(QString("list error: %1").arg(items.size())), 1);
+        QVERIFY(dev->received().isEmpty());
+        return;
+    }
+    QString text = "a5";
+    for (int k = 0; k < items.size(); ++k)
+        text += byteToHex(k + 1) + items[k];
+    text += "02";
+    const QByteArray frame = bytes(commandFrame(text, 1));
+    QVERIFY(dev->waitForReceived(frame.size()));
+    QCOMPARE(dev->received().toHex(), frame.toHex());
+    dev->write(bytes(ackFrameText(1, true)));
+    QVERIFY(out.wait(1));
+    QCOMPARE(out.events.size(), 1);
+    QCOMPARE(out.events[0].name, QString("getAck"));
+    QVERIFY(log.lines().filter("list error").isEmpty());
+}
+
 void TestSpControl::openFailures_data()
 {
     QTest::addColumn<QString>("com");
@@ -542,6 +606,87 @@ void TestSpControl::reopenDropsTheWaitingReply()
     QCOMPARE(out.events[0].name, QString("missDevice"));
     QVERIFY2(out.events[0].ms >= 380 && out.events[0].ms < 700, qPrintable(QString::number(out.events[0].ms)));
     QVERIFY(log.contains("sp miss device"));
+}
+
+void TestSpControl::staleReplyDecidesNothing_data()
+{
+    // A first request waits; its device answers; the port is opened again (or
+    // closed) before the answer, already queued by the old worker, is handled.
+    QTest::addColumn<Request>("first");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("reopen");
+    QTest::addColumn<bool>("nextCommand");   // setBorder(1), sequence 2, given at once
+    QTest::addColumn<QString>("outcome");
+    const Request command = [](SpControl &c) { c.playScence(); };
+    QTest::newRow("re-open, ack of the next command queued")
+        << command << bytes(ackFrameText(2, true)) << true << true << "missDevice";
+    QTest::newRow("re-open, ack of the waiting command queued")
+        << command << bytes(ackFrameText(1, true)) << true << false << "missDevice";
+    QTest::newRow("close, ack of the next command queued")
+        << command << bytes(ackFrameText(2, true)) << false << true << "missDevice";
+    QTest::newRow("re-open, read-back reply queued")
+        << Request([](SpControl &c) { c.readBack(1); }) << readBackReply(fourWindows, 0) << true << false
+        << "readBackFail";
+    QTest::newRow("re-open, version text queued")
+        << Request([](SpControl &c) { c.sendVersion(); }) << QByteArray("V1.05") << true << false
+        << "versionFail";
+}
+
+void TestSpControl::staleReplyDecidesNothing()
+{
+    QFETCH(Request, first);
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, reopen);
+    QFETCH(bool, nextCommand);
+    QFETCH(QString, outcome);
+    LogCapture log;
+    SpControl ctl;
+    QVERIFY(openDevice(ctl));
+    Outcomes out(ctl);
+
+    qint64 lastStart = out.now();
+    first(ctl);
+    QVERIFY(dev->waitForReceived(5));
+    dev->write(reply);
+    // Wait for the worker to pass the reply on, without handling events here,
+    // so that it is still queued when the port changes. It logs just before
+    // it emits; the short pause covers the emission itself.
+    const QString readLine = "sp hex read: " + QString::fromLatin1(reply.toHex());
+    QElapsedTimer t;
+    t.start();
+    while (!log.contains(readLine) && t.elapsed() < 2000)
+        QThread::msleep(1);
+    QVERIFY(log.contains(readLine));
+    QThread::msleep(20);
+
+    if (reopen)
+        QVERIFY(openDevice(ctl));
+    else
+        ctl.closeSerialPort();
+    if (nextCommand) {
+        ctl.setBorder(1);
+        lastStart = out.now();
+    }
+    QVERIFY(out.wait(1, 1500, 300));
+    QCOMPARE(out.events.size(), 1);
+    QCOMPARE(out.events[0].name, outcome);
+    // Decided by a time-out, not by the queued reply.
+    const qint64 after = out.events[0].ms - lastStart;
+    QVERIFY2(after >= 380 && after < 700, qPrintable(QString::number(after)));
+
+    // The link works on: a command answered by the device is acknowledged.
+    if (!reopen)
+        QVERIFY(openDevice(ctl));
+    out.restart();
+    const int sent = dev->received().size();
+    ctl.stopScence();
+    QVERIFY(dev->waitForReceived(sent + 5));
+    const int seq = nextCommand ? 3 : 2;
+    QCOMPARE(dev->received().mid(sent), bytes(commandFrame("aa", seq)));
+    dev->write(bytes(ackFrameText(seq, true)));
+    QVERIFY(out.wait(1));
+    QCOMPARE(out.events.size(), 1);
+    QCOMPARE(out.events[0].name, QString("getAck"));
 }
 
 QTEST_GUILESS_MAIN(TestSpControl)

@@ -154,6 +154,8 @@ private slots:
     void numberText();
     void hostileText_data();
     void hostileText();
+    void namesTheStoreCannotKeep_data();
+    void namesTheStoreCannotKeep();
     void foreignColumnNames_data();
     void foreignColumnNames();
     void brokenStore_data();
@@ -559,6 +561,72 @@ void TstSqliteDb::hostileText()
     QCOMPARE(db->getDbTableIndex(), 1);
     QCOMPARE(db->readModeInfo4ch("Keep"), layoutText(4, "Keep", 1));
     QCOMPARE(db->getInfoDb("name", 1), QStringLiteral("Keep"));
+}
+
+void TstSqliteDb::namesTheStoreCannotKeep_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("kept");
+    auto units = [](std::initializer_list<ushort> list) {
+        QString text;
+        for (ushort u : list)
+            text.append(QChar(u));
+        return text;
+    };
+    // SQLite would give these back altered.
+    QTest::newRow("lone high surrogate at the end") << units({'A', 0xD800}) << false;
+    QTest::newRow("lone high surrogate before a letter") << units({0xD800, 'A'}) << false;
+    QTest::newRow("lone low surrogate") << units({'A', 0xDC00, 'B'}) << false;
+    QTest::newRow("U+FFFE") << units({'A', 0xFFFE}) << false;
+    QTest::newRow("U+FFFF") << units({'A', 0xFFFF, 'B'}) << false;
+    QTest::newRow("leading U+FEFF") << units({0xFEFF, 'A'}) << false;
+    QTest::newRow("U+FEFF alone") << units({0xFEFF}) << false;
+    // Near them, and kept exactly.
+    QTest::newRow("surrogate pair") << units({'A', 0xD83D, 0xDE00}) << true;
+    QTest::newRow("U+FEFF inside") << units({'A', 0xFEFF}) << true;
+    QTest::newRow("U+FFFD") << units({'A', 0xFFFD}) << true;
+    QTest::newRow("U+FDD0") << units({'A', 0xFDD0}) << true;
+    QTest::newRow("U+1FFFE") << units({'A', 0xD83F, 0xDFFE}) << true;
+}
+
+// A name is refused (false, nothing written) when the store could not give
+// it back as given; the other names of each set stay as they were.
+void TstSqliteDb::namesTheStoreCannotKeep()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, kept);
+    SqliteDb *db = openStore();
+    QVERIFY(db);
+    QVERIFY(db->insertDb("Keep", "192.168.1.2", "000000000001", "1500", "", "", ""));
+
+    // Devices: save a new one, rename the stored one, delete by the name.
+    QCOMPARE(db->insertDb(name, "192.168.1.3", "000000000002", "1500", "", "", ""), kept);
+    QCOMPARE(db->getDbTableIndex(), kept ? 2 : 1);
+    if (kept) {
+        QCOMPARE(db->getInfoDb("name", 2), name);
+        QCOMPARE(db->searchDb("name", name), name);
+    }
+    QCOMPARE(db->updateDb(name, "192.168.1.4", "000000000001", "1500", "", "", ""), kept);
+    QCOMPARE(db->getInfoDb("name", 1), kept ? name : QStringLiteral("Keep"));
+    QCOMPARE(db->getInfoDb("ip", 1), kept ? QStringLiteral("192.168.1.4") : QStringLiteral("192.168.1.2"));
+    QCOMPARE(db->deleteDb(name), kept);
+    QCOMPARE(db->getDbTableIndex(), kept ? 0 : 1);
+
+    // Both mode sets: save, save again (a rewrite), update, delete.
+    for (int ch : {4, 9}) {
+        QVERIFY(saveMode(*db, ch, "Keep", layout(ch, 1)));
+        QCOMPARE(saveMode(*db, ch, name, layout(ch, 5)), kept);
+        QCOMPARE(saveMode(*db, ch, name, layout(ch, 6)), kept);
+        QCOMPARE(modeCount(*db, ch), kept ? 2 : 1);
+        if (kept)
+            QCOMPARE(modeAt(*db, ch, "name", 2), name);
+        QCOMPARE(updateMode(*db, ch, name, layout(ch, 7)), kept);
+        if (kept)
+            QCOMPARE(modeInfo(*db, ch, name), layoutText(ch, name, 7));
+        QCOMPARE(deleteMode(*db, ch, name), kept);
+        QCOMPARE(modeCount(*db, ch), 1);
+        QCOMPARE(modeInfo(*db, ch, "Keep"), layoutText(ch, "Keep", 1));
+    }
 }
 
 void TstSqliteDb::foreignColumnNames_data()
