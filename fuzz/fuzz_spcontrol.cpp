@@ -59,6 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         control->readBack(1);
     else
         control->sendVersion();
+    // Replies reach the controller queued, behind what the request's start
+    // posted: let that pass first, as the event loop would.
+    QCoreApplication::sendPostedEvents(control, QEvent::MetaCall);
 
     // One frame went out, carrying the next number and a CRC that holds.
     FUZZ_CHECK(out->frames.size() == 1);
