@@ -344,13 +344,17 @@ Rectangle {
             onKeyDown: ModeJs.applyPreset4ch(keyNum, displayRect, ch1Rect, ch2Rect, ch3Rect, ch4Rect,
                                              ch5Rect, ch6Rect, ch7Rect, ch8Rect, ch9Rect)
         }
-        SelfBtn9ch {
-            id: selfBtn9ch
-            objectName: "selfBtn9ch"
+        // Made the first time nine channels are chosen, then kept.
+        Loader {
             x: 4
             visible: channelCom.currentIndex === 1
-            onKeyDown: ModeJs.applyPreset9ch(keyNum, displayRect, ch1Rect, ch2Rect, ch3Rect, ch4Rect,
-                                             ch5Rect, ch6Rect, ch7Rect, ch8Rect, ch9Rect)
+            active: visible || item !== null
+            sourceComponent: SelfBtn9ch {
+                id: selfBtn9ch
+                objectName: "selfBtn9ch"
+                onKeyDown: ModeJs.applyPreset9ch(keyNum, displayRect, ch1Rect, ch2Rect, ch3Rect, ch4Rect,
+                                                 ch5Rect, ch6Rect, ch7Rect, ch8Rect, ch9Rect)
+            }
         }
     }
 

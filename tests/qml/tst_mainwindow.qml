@@ -88,7 +88,8 @@ Item {
             compare(obj("playText").text, "Auto Switch")
             compare(obj("playTimeEdit").text, "1")
             compare(obj("selfBtn4ch").visible, true)
-            compare(obj("selfBtn9ch").visible, false)
+            // The nine-channel presets are made only once nine channels are chosen.
+            compare(Find.object(win, "selfBtn9ch"), null)
 
             compare(obj("helpInfo").visible, false)
             // The notice shows the channel count restored at start-up.
@@ -273,6 +274,12 @@ Item {
             compare(obj("dragChx9ch").z > 0, true)
             compare(obj("dragChx4ch").z < 0, true)
             compare(obj("ch2Rect").channelFlag, 1)
+            // Back to four: the nine-channel presets, once made, hide again.
+            var nine = obj("selfBtn9ch")
+            obj("channelCom").currentIndex = 0
+            compare(obj("selfBtn4ch").visible, true)
+            compare(nine.visible, false)
+            compare(obj("selfBtn9ch"), nine)
         }
 
         function test_noticeFontFollowsWindow_data() {
