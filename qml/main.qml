@@ -94,8 +94,9 @@ Rectangle {
     TimerCtrl {
         id: timerCtrl
         objectName: "timerCtrl"
-        // The first host address and serial port lists arrive before this
-        // returns; the store file is hidden a moment later.
+        // The first host address list arrives before this returns, the
+        // first serial port list soon after; the store file is hidden a
+        // moment later.
         Component.onCompleted: {
             timerCtrl.updateIpSpInit()
             console.log("init")
