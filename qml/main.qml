@@ -131,10 +131,11 @@ Rectangle {
         onSearchProgressAdd: devices.searchProgress()
         onSearchFinishSig: devices.searchFinished()
         onHaveDevice: devices.addFoundDevice(devInfo)
-        onGetDeviceAckSig: devices.deviceConfigured()
-        onSetDeviceFinishSig: devices.configurationFailed()
-        onHadUsedIpSig: devices.addressInUse()
-        onNotUseIpSig: devices.addressFree()
+        // Answers to the device dialog; none can be for it before it is made.
+        onGetDeviceAckSig: if (setDevDialogMaker.dialog) devices.deviceConfigured()
+        onSetDeviceFinishSig: if (setDevDialogMaker.dialog) devices.configurationFailed()
+        onHadUsedIpSig: if (setDevDialogMaker.dialog) devices.addressInUse()
+        onNotUseIpSig: if (setDevDialogMaker.dialog) devices.addressFree()
     }
     SpControl {
         id: serialPort
@@ -200,7 +201,7 @@ Rectangle {
         deviceTable: deviceTable
         ipListModel: ipListModel
         searchBar: searchBar
-        setDevDialog: setDevDialog
+        setDevDialog: setDevDialogMaker.dialog
         linkGrp: linkGrp
         tipsDialog: tipsDialog
         tipsRect: tipsRect
@@ -313,22 +314,29 @@ Rectangle {
             model: ipListModel
             devNum: root.gDevNum
             deleteEnabled: root.gIdle
-            onSetDeviceParameter: devices.openDeviceDialog()
+            onSetDeviceParameter: {
+                setDevDialogMaker.make()
+                devices.openDeviceDialog()
+            }
             onDeleteDevice: devices.deleteSelected()
         }
-        SetDevDialog {
-            id: setDevDialog
-            objectName: "setDevDialog"
-            // The configuration request awaiting its answer: MAC, name,
-            // address and row as they were when "OK" sent it.
-            property var pending: null
-            okEnabled: root.gIdle
-            onOkClicked: devices.configureDevice()
-            onRandomIpClicked: devices.randomAddress()
-            onTestIpClicked: devices.testAddress()
-            onVisibleChanged: {
-                if (!visible)
-                    pending = null
+        DialogMaker {
+            id: setDevDialogMaker
+            component: Component {
+                SetDevDialog {
+                    objectName: "setDevDialog"
+                    // The configuration request awaiting its answer: MAC, name,
+                    // address and row as they were when "OK" sent it.
+                    property var pending: null
+                    okEnabled: root.gIdle
+                    onOkClicked: devices.configureDevice()
+                    onRandomIpClicked: devices.randomAddress()
+                    onTestIpClicked: devices.testAddress()
+                    onVisibleChanged: {
+                        if (!visible)
+                            pending = null
+                    }
+                }
             }
         }
     }
@@ -823,47 +831,57 @@ Rectangle {
     }
 
     // ---- dialogs -----------------------------------------------------------
-    TipsDialog {
+    // Each is made the first time it shows.
+    DialogMaker {
         id: tipsDialog
-        objectName: "tipsDialog"
+        function tips(type, msg) { make().tips(type, msg) }
+        component: Component {
+            TipsDialog { objectName: "tipsDialog" }
+        }
     }
 
-    MessageDialog {
+    DialogMaker {
         id: setAllDialog
-        objectName: "setAllDialog"
-        title: qsTr("Hint")
+        function open() { make().open() }
+        component: Component {
+            MessageDialog {
+                id: setAllQuestion
+                objectName: "setAllDialog"
+                title: qsTr("Hint")
 
-        function start() {
-            close()
-            cmdFlow.startBatchSet()
-        }
-
-        contentItem: Rectangle {
-            implicitWidth: 160
-            implicitHeight: 100
-            Text {
-                anchors.centerIn: parent
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.WordWrap
-                text: qsTr("Whether to perform batch Settings？")
-            }
-            Row {
-                x: 50
-                anchors.bottom: parent.bottom
-                anchors.bottomMargin: 10
-                spacing: 20
-                Button {
-                    objectName: "setAllYesBtn"
-                    width: 45
-                    text: qsTr("Yes")
-                    onClicked: setAllDialog.start()
+                function start() {
+                    close()
+                    cmdFlow.startBatchSet()
                 }
-                Button {
-                    objectName: "setAllNoBtn"
-                    width: 45
-                    text: qsTr("No")
-                    onClicked: setAllDialog.close()
+
+                contentItem: Rectangle {
+                    implicitWidth: 160
+                    implicitHeight: 100
+                    Text {
+                        anchors.centerIn: parent
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.WordWrap
+                        text: qsTr("Whether to perform batch Settings？")
+                    }
+                    Row {
+                        x: 50
+                        anchors.bottom: parent.bottom
+                        anchors.bottomMargin: 10
+                        spacing: 20
+                        Button {
+                            objectName: "setAllYesBtn"
+                            width: 45
+                            text: qsTr("Yes")
+                            onClicked: setAllQuestion.start()
+                        }
+                        Button {
+                            objectName: "setAllNoBtn"
+                            width: 45
+                            text: qsTr("No")
+                            onClicked: setAllQuestion.close()
+                        }
+                    }
                 }
             }
         }

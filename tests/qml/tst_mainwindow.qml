@@ -94,8 +94,9 @@ Item {
             compare(obj("helpInfo").visible, false)
             // The notice shows the channel count restored at start-up.
             compare(obj("tipsRect").visible, true)
-            compare(obj("tipsDialog").visible, false)
-            compare(obj("tipsDialog").isQuit, 0)
+            // Messages are made when first shown: none is made, so none
+            // shows and none would quit.
+            compare(Find.object(win, "tipsDialog"), null)
             compare(obj("busy").running, false)
             compare(obj("manyDevTimer").running, false)
             for (var n = 1; n <= 9; ++n)

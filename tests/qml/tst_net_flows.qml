@@ -53,7 +53,7 @@ Item {
 
         function cleanup() {
             obj("manyDevTimer").stop()
-            obj("tipsDialog").close()
+            Find.close(win, "tipsDialog")
             win.destroy()
             win = null
             // Replies still on their way end in the old window's slots.
@@ -94,6 +94,12 @@ Item {
             var b = obj(name)
             verify(b.enabled, name + " enabled")
             b.clicked()
+        }
+
+        // "Batch Set", then "Yes" of its question.
+        function batchSet() {
+            press("setAllBtn")
+            obj("setAllDialog").start()
         }
 
         // The current windows as the scene layout string a "Set" makes.
@@ -205,7 +211,6 @@ Item {
 
         function test_guards(data) {
             select(data.rows)
-            var dialog = obj("tipsDialog")
             if (data.act === "set")
                 press("previewBtn")
             else if (data.act === "reso")
@@ -215,13 +220,14 @@ Item {
             else if (data.act === "play")
                 press("playBtn")
             else if (data.act === "batch")
-                obj("setAllDialog").start()
+                batchSet()
             else if (data.act === "read")
                 press("readBackBtn")
             else
                 obj("helpInfo").readVersion()
             // A batch run meets its guards at its first step.
-            tryCompare(dialog, "visible", true, 1000)
+            tryVerify(function () { return Find.shown(win, "tipsDialog") }, 1000)
+            var dialog = obj("tipsDialog")
             compare(dialog.title, data.kind)
             compare(dialog.informativeText, data.msg)
             compare(win.gSettingFlag, 0)
@@ -324,7 +330,7 @@ Item {
             win.g4chCoordScence4 = sceneString(40)
             select([0, 1])
             var start = rig.nowMs()
-            obj("setAllDialog").start()
+            batchSet()
             verify(obj("manyDevTimer").running)
             compare(obj("busy").running, true)
             tryVerify(function () { return status(0) === "Processing" }, 1000)
@@ -362,7 +368,7 @@ Item {
             rig.setMode("127.0.0.3", "silent")
             select([0])
             var timer = obj("manyDevTimer")
-            obj("setAllDialog").start()
+            batchSet()
             compare(timer.interval, 150)
             compare(timer.flag, 0)
             var table = [ [1, 1, 1500, true], [2, 2, 1500, true], [3, 3, 1500, true],
@@ -407,7 +413,7 @@ Item {
             rig.setMode("127.0.0.4", "silent")
             select(data.rows)
             var timer = obj("manyDevTimer"), udp = obj("udpCtrl")
-            obj("setAllDialog").start()
+            batchSet()
             for (var step = 0; step < data.replies.length; ++step) {
                 verify(timer.running, "running at step " + (step + 1))
                 timer.triggered()
