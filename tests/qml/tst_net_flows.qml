@@ -533,5 +533,77 @@ Item {
             compare(status(0), data.status)
             compare(commands("127.0.0.3"), [rig.versionCommand()])
         }
+
+        // ---- many rows -----------------------------------------------------------
+
+        // Forty-five devices: more than two groups of the rows commanded per
+        // turn of the event loop.
+        property bool manyStarted: false
+        function manyIp(i) { return "127.0.0." + (10 + i) }
+
+        function test_manyRows_data() {
+            return [
+                { tag: "set", act: "set", frames: 1, text: "SCENE\n\tSucceed" },
+                { tag: "resolution", act: "reso", frames: 1, status: "Disposing",
+                  text: "Set Resolution\n\tSucceed" },
+                { tag: "border", act: "border", frames: 1, text: "Show Border\n  Succeed" },
+                { tag: "switching", act: "play", frames: 1, text: "Auto Switch\n\tSucceed" },
+                { tag: "interval", act: "interval", frames: 1, text: "Set Interval \n\tSucceed" },
+                { tag: "batch set", act: "batch", frames: 4, text: "Volume Set\n\tSucceed" }
+            ]
+        }
+
+        function test_manyRows(data) {
+            var count = 45, db = obj("sqlite"), model = obj("ipListModel")
+            for (var i = 0; i < count; ++i) {
+                if (!manyStarted)
+                    verify(rig.startDevice(manyIp(i)))
+                rig.setMode(manyIp(i), "ack")
+                var name = "M" + i
+                if (db.searchDb("name", name) !== name)
+                    verify(db.insertDb(name, manyIp(i), "0b00000000" + (16 + i).toString(16), "8234", "", "", ""))
+            }
+            manyStarted = true
+            model.clear()
+            var rows = []
+            for (i = 0; i < count; ++i) {
+                model.append({ name: "M" + i, ip: manyIp(i), status: "Standby" })
+                rows.push(i)
+            }
+            tryCompare(obj("deviceTable"), "rowCount", count)
+            rig.clearFrames()
+            select(rows)
+
+            var first = data.status || "Processing"
+            if (data.act === "set") {
+                press("previewBtn")
+            } else if (data.act === "reso") {
+                press("resoBtn")
+            } else if (data.act === "border") {
+                obj("switchBorder").checked = true
+            } else if (data.act === "play") {
+                press("playBtn")
+            } else if (data.act === "interval") {
+                obj("playCheckBox").checked = true
+                press("playBtn")
+            } else {
+                batchSet()
+                // The first scene goes at the run's first step.
+                tryCompare(model.get(0), "status", "Processing", 1000)
+            }
+            if (data.act !== "batch") {
+                // The press returns after the first group; the window takes
+                // a turn before the next.
+                compare(status(0), first)
+                compare(status(count - 1), "Standby")
+            }
+            tryVerify(function () { return status(count - 1) !== "Standby" }, 1000, "last row reached")
+            waitIdle(10000)
+            compare(notice(), data.text)
+            for (i = 0; i < count; ++i) {
+                compare(status(i), "Succeed", "row " + i)
+                compare(rig.frames(manyIp(i)).length, data.frames, "frames of row " + i)
+            }
+        }
     }
 }
