@@ -28,6 +28,10 @@ bool isDeviceAddress(const QString &devIp)
             && address.protocol() == QAbstractSocket::IPv4Protocol;
 }
 
+// A command thread runs only its task's event loop and timers; 256 KiB of
+// stack instead of the system's default makes starting one cheaper.
+const uint commandStackSize = 256 * 1024;
+
 } // namespace
 
 template <class Task>
@@ -95,6 +99,7 @@ UdpControl::UdpControl(QObject *parent)
     threadList.reserve(SlotCount);
     for (int i = 0; i < SlotCount; ++i) {
         threadList.append(new QThread);
+        threadList.last()->setStackSize(commandStackSize);
         scenceList.append(new SetScence);
     }
 }
@@ -277,7 +282,7 @@ void UdpControl::sendCmd(int row, QString devIp, QString msg)
         return;
     }
     slotBusy[i] = true;
-    renewPair(threadList[i], scenceList[i]);
+    // A free slot holds a fresh, never started pair.
     SetScence *task = scenceList[i];
     task->setIndex(i);
     connect(task, &SetScence::timeToStop, this, &UdpControl::stopReceive);
@@ -306,13 +311,18 @@ void UdpControl::finishSlot(int i, bool accepted)
     if (i < 0 || i >= SlotCount || !slotBusy[i])
         return;
     const int row = scenceList[i]->getRow();
-    finishPair(threadList[i], scenceList[i]);
-    slotBusy[i] = false;
+    // The task has told its thread to quit.
+    threadList[i]->wait();
     slotWorker[i] = nullptr;
     if (accepted)
         emit getAck(row);
     else
         emit missDevice(row);
+    // The next command's pair is made once the result is handled, and the
+    // slot is free again only then.
+    renewPair(threadList[i], scenceList[i]);
+    threadList[i]->setStackSize(commandStackSize);
+    slotBusy[i] = false;
 }
 
 void UdpControl::routeCommandReply(QByteArray datagram, QString senderIp)
