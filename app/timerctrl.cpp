@@ -48,10 +48,12 @@ void TimerCtrl::updateIpSpInit()
     ipSpThread->start(QThread::InheritPriority);
     ipSpTimer.start(refreshInterval);
 
-    // The first lists on this thread, so they reach the interface before
-    // this call returns; ticks come only once the event loop runs again.
+    // The first address list on this thread, so it reaches the interface
+    // before this call returns. The port list probes every port, which is
+    // slow: its first one is made on the worker's thread and arrives queued,
+    // still ahead of the first tick.
     ipSpWorker->getIp();
-    ipSpWorker->getSp();
+    QMetaObject::invokeMethod(ipSpWorker, "getSp", Qt::QueuedConnection);
 }
 
 bool TimerCtrl::openReadMe()

@@ -10,9 +10,10 @@ class GetIpSp;
 class HostEnumeration;
 class QThread;
 
-// Delivers the host address list and the serial port list to the interface,
-// at once and then every 2000 ms, each only when it changed; hides the
-// database file once and opens the read-me document.
+// Delivers the host address list (at once) and the serial port list (soon
+// after, from the worker's thread) to the interface, then both every 2000 ms,
+// each only when it changed; hides the database file once and opens the
+// read-me document.
 class TimerCtrl : public QObject
 {
     Q_OBJECT

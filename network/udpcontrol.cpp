@@ -34,6 +34,10 @@ void ignoreOutOfTurn(const char *slotName)
     qDebug().noquote() << QLatin1String(slotName) + QStringLiteral(" out of turn, ignored");
 }
 
+// A command thread runs only its task's event loop and timers; 256 KiB of
+// stack instead of the system's default makes starting one cheaper.
+const uint commandStackSize = 256 * 1024;
+
 } // namespace
 
 template <class Task>
@@ -151,6 +155,7 @@ UdpControl::UdpControl(QObject *parent)
       cmdWorker(new UdpWorker),
       cfgWorker(new UdpWorker),
       slotBusy(SlotCount, false),
+      slotEnding(SlotCount, false),
       slotWorker(SlotCount, nullptr),
       slotAddress(SlotCount)
 {
@@ -158,6 +163,7 @@ UdpControl::UdpControl(QObject *parent)
     threadList.reserve(SlotCount);
     for (int i = 0; i < SlotCount; ++i) {
         threadList.append(new QThread);
+        threadList.last()->setStackSize(commandStackSize);
         scenceList.append(new SetScence);
     }
 }
@@ -312,7 +318,7 @@ void UdpControl::sendCmd(int row, QString devIp, QString msg)
         return;
     }
     slotBusy[i] = true;
-    renewPair(threadList[i], scenceList[i]);
+    // A free slot holds a fresh, never started pair.
     SetScence *task = scenceList[i];
     task->setIndex(i);
     connect(task, &SetScence::timeToStop, this, &UdpControl::stopReceive);
@@ -338,18 +344,25 @@ void UdpControl::stopReceive(int i)
 
 void UdpControl::finishSlot(int i, bool accepted)
 {
-    if (i < 0 || i >= SlotCount || !slotBusy[i] || !isOwnResult(scenceList[i])) {
+    if (i < 0 || i >= SlotCount || !slotBusy[i] || slotEnding[i] || !isOwnResult(scenceList[i])) {
         ignoreOutOfTurn(accepted ? "stopReceive" : "recvTimeOut");
         return;
     }
+    slotEnding[i] = true;
     const int row = scenceList[i]->getRow();
-    finishPair(threadList[i], scenceList[i]);
-    slotBusy[i] = false;
+    // The task has told its thread to quit.
+    threadList[i]->wait();
     slotWorker[i] = nullptr;
     if (accepted)
         emit getAck(row);
     else
         emit missDevice(row);
+    // The next command's pair is made once the result is handled, and the
+    // slot is free again only then.
+    renewPair(threadList[i], scenceList[i]);
+    threadList[i]->setStackSize(commandStackSize);
+    slotEnding[i] = false;
+    slotBusy[i] = false;
 }
 
 void UdpControl::routeCommandReply(QByteArray datagram, QString senderIp)

@@ -138,6 +138,9 @@ private:
     // A slot is busy from its start until its result has been handled, not
     // merely while its thread runs.
     QVector<bool> slotBusy;
+    // A slot whose result is being handled: its finished task stays in place
+    // until then, and must not be taken for a result a second time.
+    QVector<bool> slotEnding;
     // What each busy slot talks to: the worker it was started on (cleared
     // when that worker goes) and its device's address. Replies are handed
     // only to the slots whose device sent them, not to all 200.

@@ -94,8 +94,9 @@ Rectangle {
     TimerCtrl {
         id: timerCtrl
         objectName: "timerCtrl"
-        // The first host address and serial port lists arrive before this
-        // returns; the store file is hidden a moment later.
+        // The first host address list arrives before this returns, the
+        // first serial port list soon after; the store file is hidden a
+        // moment later.
         Component.onCompleted: {
             timerCtrl.updateIpSpInit()
             console.log("init")
@@ -130,10 +131,11 @@ Rectangle {
         onSearchProgressAdd: devices.searchProgress()
         onSearchFinishSig: devices.searchFinished()
         onHaveDevice: devices.addFoundDevice(devInfo)
-        onGetDeviceAckSig: devices.deviceConfigured()
-        onSetDeviceFinishSig: devices.configurationFailed()
-        onHadUsedIpSig: devices.addressInUse()
-        onNotUseIpSig: devices.addressFree()
+        // Answers to the device dialog; none can be for it before it is made.
+        onGetDeviceAckSig: if (setDevDialogMaker.dialog) devices.deviceConfigured()
+        onSetDeviceFinishSig: if (setDevDialogMaker.dialog) devices.configurationFailed()
+        onHadUsedIpSig: if (setDevDialogMaker.dialog) devices.addressInUse()
+        onNotUseIpSig: if (setDevDialogMaker.dialog) devices.addressFree()
     }
     SpControl {
         id: serialPort
@@ -199,7 +201,7 @@ Rectangle {
         deviceTable: deviceTable
         ipListModel: ipListModel
         searchBar: searchBar
-        setDevDialog: setDevDialog
+        setDevDialog: setDevDialogMaker.dialog
         linkGrp: linkGrp
         tipsDialog: tipsDialog
         tipsRect: tipsRect
@@ -312,22 +314,29 @@ Rectangle {
             model: ipListModel
             devNum: root.gDevNum
             deleteEnabled: root.gIdle
-            onSetDeviceParameter: devices.openDeviceDialog()
+            onSetDeviceParameter: {
+                setDevDialogMaker.make()
+                devices.openDeviceDialog()
+            }
             onDeleteDevice: devices.deleteSelected()
         }
-        SetDevDialog {
-            id: setDevDialog
-            objectName: "setDevDialog"
-            // The configuration request awaiting its answer: MAC, name,
-            // address and row as they were when "OK" sent it.
-            property var pending: null
-            okEnabled: root.gIdle
-            onOkClicked: devices.configureDevice()
-            onRandomIpClicked: devices.randomAddress()
-            onTestIpClicked: devices.testAddress()
-            onVisibleChanged: {
-                if (!visible)
-                    pending = null
+        DialogMaker {
+            id: setDevDialogMaker
+            component: Component {
+                SetDevDialog {
+                    objectName: "setDevDialog"
+                    // The configuration request awaiting its answer: MAC, name,
+                    // address and row as they were when "OK" sent it.
+                    property var pending: null
+                    okEnabled: root.gIdle
+                    onOkClicked: devices.configureDevice()
+                    onRandomIpClicked: devices.randomAddress()
+                    onTestIpClicked: devices.testAddress()
+                    onVisibleChanged: {
+                        if (!visible)
+                            pending = null
+                    }
+                }
             }
         }
     }
@@ -344,13 +353,17 @@ Rectangle {
             onKeyDown: ModeJs.applyPreset4ch(keyNum, displayRect, ch1Rect, ch2Rect, ch3Rect, ch4Rect,
                                              ch5Rect, ch6Rect, ch7Rect, ch8Rect, ch9Rect)
         }
-        SelfBtn9ch {
-            id: selfBtn9ch
-            objectName: "selfBtn9ch"
+        // Made the first time nine channels are chosen, then kept.
+        Loader {
             x: 4
             visible: channelCom.currentIndex === 1
-            onKeyDown: ModeJs.applyPreset9ch(keyNum, displayRect, ch1Rect, ch2Rect, ch3Rect, ch4Rect,
-                                             ch5Rect, ch6Rect, ch7Rect, ch8Rect, ch9Rect)
+            active: visible || item !== null
+            sourceComponent: SelfBtn9ch {
+                id: selfBtn9ch
+                objectName: "selfBtn9ch"
+                onKeyDown: ModeJs.applyPreset9ch(keyNum, displayRect, ch1Rect, ch2Rect, ch3Rect, ch4Rect,
+                                                 ch5Rect, ch6Rect, ch7Rect, ch8Rect, ch9Rect)
+            }
         }
     }
 
@@ -818,47 +831,57 @@ Rectangle {
     }
 
     // ---- dialogs -----------------------------------------------------------
-    TipsDialog {
+    // Each is made the first time it shows.
+    DialogMaker {
         id: tipsDialog
-        objectName: "tipsDialog"
+        function tips(type, msg) { make().tips(type, msg) }
+        component: Component {
+            TipsDialog { objectName: "tipsDialog" }
+        }
     }
 
-    MessageDialog {
+    DialogMaker {
         id: setAllDialog
-        objectName: "setAllDialog"
-        title: qsTr("Hint")
+        function open() { make().open() }
+        component: Component {
+            MessageDialog {
+                id: setAllQuestion
+                objectName: "setAllDialog"
+                title: qsTr("Hint")
 
-        function start() {
-            close()
-            cmdFlow.startBatchSet()
-        }
-
-        contentItem: Rectangle {
-            implicitWidth: 160
-            implicitHeight: 100
-            Text {
-                anchors.centerIn: parent
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.WordWrap
-                text: qsTr("Whether to perform batch Settings？")
-            }
-            Row {
-                x: 50
-                anchors.bottom: parent.bottom
-                anchors.bottomMargin: 10
-                spacing: 20
-                Button {
-                    objectName: "setAllYesBtn"
-                    width: 45
-                    text: qsTr("Yes")
-                    onClicked: setAllDialog.start()
+                function start() {
+                    close()
+                    cmdFlow.startBatchSet()
                 }
-                Button {
-                    objectName: "setAllNoBtn"
-                    width: 45
-                    text: qsTr("No")
-                    onClicked: setAllDialog.close()
+
+                contentItem: Rectangle {
+                    implicitWidth: 160
+                    implicitHeight: 100
+                    Text {
+                        anchors.centerIn: parent
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.WordWrap
+                        text: qsTr("Whether to perform batch Settings？")
+                    }
+                    Row {
+                        x: 50
+                        anchors.bottom: parent.bottom
+                        anchors.bottomMargin: 10
+                        spacing: 20
+                        Button {
+                            objectName: "setAllYesBtn"
+                            width: 45
+                            text: qsTr("Yes")
+                            onClicked: setAllQuestion.start()
+                        }
+                        Button {
+                            objectName: "setAllNoBtn"
+                            width: 45
+                            text: qsTr("No")
+                            onClicked: setAllQuestion.close()
+                        }
+                    }
                 }
             }
         }

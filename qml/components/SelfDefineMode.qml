@@ -10,10 +10,12 @@ Item {
 
     property alias listModel: modeItems
     property alias comboBox: previewCom
-    property alias editText: saveEdit.text
-    property alias tipsText: saveModeTips.text
-    property alias tipsVisible: saveModeTips.visible
-    property alias dialog: saveDialog
+    // The name dialog's field and hint; the dialog is made the first time
+    // "Save" is pressed and follows these.
+    property string editText: ""
+    property string tipsText: ""
+    property bool tipsVisible: false
+    property alias dialog: saveDialogMaker.dialog
 
     // Apply the current entry to the preview.
     signal updateChx()
@@ -24,6 +26,11 @@ Item {
 
     // Called once the current mode is gone from the store: drops its entry
     // and goes back to "Default".
+    onEditTextChanged: {
+        if (dialog && dialog.edit.text !== editText)
+            dialog.edit.text = editText
+    }
+
     function removeCurrent() {
         var index = previewCom.currentIndex
         if (index <= 0)
@@ -74,11 +81,12 @@ Item {
         width: previewCom.width / 2 - 4
         text: qsTr("Save")
         onClicked: {
-            saveModeTips.visible = false
+            selfDefineMode.tipsVisible = false
+            var saveDialog = saveDialogMaker.make()
             saveDialog.open()
-            saveEdit.text = previewCom.currentText
-            saveEdit.selectAll()
-            saveEdit.forceActiveFocus()
+            selfDefineMode.editText = previewCom.currentText
+            saveDialog.edit.selectAll()
+            saveDialog.edit.forceActiveFocus()
         }
     }
 
@@ -93,77 +101,89 @@ Item {
             if (previewCom.currentIndex > 0)
                 selfDefineMode.delMode()
             else
-                delDialog.open()
+                delDialogMaker.make().open()
         }
     }
 
-    Dialog {
-        id: saveDialog
-        objectName: "saveDialog"
-        title: qsTr("Save Mode")
+    DialogMaker {
+        id: saveDialogMaker
+        component: Component {
+            Dialog {
+                objectName: "saveDialog"
+                title: qsTr("Save Mode")
 
-        contentItem: Rectangle {
-            implicitWidth: 400
-            implicitHeight: 100
+                property alias edit: saveEdit
 
-            Text {
-                objectName: "saveLabel"
-                anchors.right: saveEdit.left
-                anchors.rightMargin: 6
-                anchors.verticalCenter: saveEdit.verticalCenter
-                font.pixelSize: 14
-                text: qsTr("Enter a name：")
-            }
+                contentItem: Rectangle {
+                    implicitWidth: 400
+                    implicitHeight: 100
 
-            TextField {
-                id: saveEdit
-                objectName: "saveEdit"
-                width: 170
-                height: 26
-                anchors.centerIn: parent
+                    Text {
+                        objectName: "saveLabel"
+                        anchors.right: saveEdit.left
+                        anchors.rightMargin: 6
+                        anchors.verticalCenter: saveEdit.verticalCenter
+                        font.pixelSize: 14
+                        text: qsTr("Enter a name：")
+                    }
 
-                // At most 12 characters and no blanks around the name.
-                onLengthChanged: {
-                    var name = text.trim()
-                    if (name.length > 12)
-                        name = name.substring(0, 12)
-                    if (name !== text) {
-                        var cursor = Math.min(cursorPosition, name.length)
-                        text = name
-                        cursorPosition = cursor
+                    TextField {
+                        id: saveEdit
+                        objectName: "saveEdit"
+                        width: 170
+                        height: 26
+                        anchors.centerIn: parent
+                        text: selfDefineMode.editText
+
+                        // At most 12 characters and no blanks around the name.
+                        onLengthChanged: {
+                            var name = text.trim()
+                            if (name.length > 12)
+                                name = name.substring(0, 12)
+                            if (name !== text) {
+                                var cursor = Math.min(cursorPosition, name.length)
+                                text = name
+                                cursorPosition = cursor
+                            }
+                        }
+                        onTextChanged: selfDefineMode.editText = text
+                        onAccepted: selfDefineMode.saveMode()
+                    }
+
+                    Button {
+                        objectName: "saveOkBtn"
+                        anchors.left: saveEdit.right
+                        anchors.leftMargin: 12
+                        anchors.verticalCenter: saveEdit.verticalCenter
+                        text: qsTr("OK")
+                        onClicked: selfDefineMode.saveMode()
+                    }
+
+                    Text {
+                        objectName: "saveModeTips"
+                        anchors.left: saveEdit.left
+                        anchors.bottom: saveEdit.top
+                        anchors.bottomMargin: 8
+                        color: "red"
+                        text: selfDefineMode.tipsText
+                        visible: selfDefineMode.tipsVisible
+                        textFormat: Text.PlainText
                     }
                 }
-                onAccepted: selfDefineMode.saveMode()
-            }
-
-            Button {
-                objectName: "saveOkBtn"
-                anchors.left: saveEdit.right
-                anchors.leftMargin: 12
-                anchors.verticalCenter: saveEdit.verticalCenter
-                text: qsTr("OK")
-                onClicked: selfDefineMode.saveMode()
-            }
-
-            Text {
-                id: saveModeTips
-                objectName: "saveModeTips"
-                anchors.left: saveEdit.left
-                anchors.bottom: saveEdit.top
-                anchors.bottomMargin: 8
-                color: "red"
-                visible: false
-                textFormat: Text.PlainText
             }
         }
     }
 
-    MessageDialog {
-        id: delDialog
-        objectName: "delDialog"
-        title: qsTr("Warning")
-        icon: StandardIcon.Warning
-        text: qsTr("Default mode cannot be deleted！")
-        standardButtons: StandardButton.Ok
+    DialogMaker {
+        id: delDialogMaker
+        component: Component {
+            MessageDialog {
+                objectName: "delDialog"
+                title: qsTr("Warning")
+                icon: StandardIcon.Warning
+                text: qsTr("Default mode cannot be deleted！")
+                standardButtons: StandardButton.Ok
+            }
+        }
     }
 }

@@ -59,11 +59,28 @@ Item {
     // Rows that take part, in table order.
     function rows() {
         var list = []
-        for (var i = 0; i < ipListModel.count; ++i) {
-            if (deviceTable.selection.contains(i))
-                list.push(i)
+        deviceTable.selection.forEach(function (row) {
+            if (row < ipListModel.count)
+                list.push(row)
+        })
+        return list.sort(function (a, b) { return a - b })
+    }
+
+    // Rows commanded in one turn of the event loop: with many devices the
+    // window keeps drawing and taking replies between groups of rows.
+    readonly property int rowsPerTurn: 20
+
+    // step(row) for every row of list, in list order, rowsPerTurn rows a turn.
+    function eachRow(list, step) {
+        var next = 0
+        function group() {
+            var end = Math.min(next + rowsPerTurn, list.length)
+            for (; next < end; ++next)
+                step(list[next])
+            if (next < list.length)
+                Qt.callLater(group)
         }
-        return list
+        group()
     }
 
     // The selection rule, then the network test; false after a message.
@@ -323,12 +340,12 @@ Item {
             cmdFlow.beginSingle(0, 1)
         }
         root.gSettingFlag = 1
-        sendScene()
+        sendScene(list)
     }
 
     // The windows as they stand become the current scene's layout
-    // string, which goes to the devices.
-    function sendScene() {
+    // string, which goes to the devices of list (network).
+    function sendScene(list) {
         var values = []
         var chs = cmdFlow.windows()
         for (var k = 0; k < chs.length; ++k)
@@ -338,15 +355,15 @@ Item {
         root[cmdFlow.sceneName(root.gScenceFlag)] = coord
         var nine = chs.length === 9
         if (cmdFlow.onNet()) {
-            var list = cmdFlow.rows()
-            for (var i = 0; i < list.length; ++i) {
-                var devIp = cmdFlow.prepare(list[i], "Processing")
-                console.log("udp set scence", root.gScenceFlag)
+            var scene = root.gScenceFlag, border = root.gBorderEn
+            cmdFlow.eachRow(list, function (row) {
+                var devIp = cmdFlow.prepare(row, "Processing")
+                console.log("udp set scence", scene)
                 if (nine)
-                    udpCtrl.anyFourSplit9ch(list[i], devIp, root.gScenceFlag, W, H, coord, root.gBorderEn)
+                    udpCtrl.anyFourSplit9ch(row, devIp, scene, W, H, coord, border)
                 else
-                    udpCtrl.anyFourSplit(list[i], devIp, root.gScenceFlag, W, H, coord, root.gBorderEn)
-            }
+                    udpCtrl.anyFourSplit(row, devIp, scene, W, H, coord, border)
+            })
         } else {
             console.log("sp set scence", root.gScenceFlag)
             if (nine)
@@ -368,10 +385,9 @@ Item {
                                    qsTr("Computer IP must be in the same network as device IP")))
                 return
             root.gSettingFlag = 1
-            for (var i = 0; i < list.length; ++i) {
-                var devIp = cmdFlow.prepare(list[i], "Disposing")
-                udpCtrl.setResolution(list[i], devIp, code)
-            }
+            cmdFlow.eachRow(list, function (row) {
+                udpCtrl.setResolution(row, cmdFlow.prepare(row, "Disposing"), code)
+            })
         } else {
             if (!cmdFlow.portOpen()) {
                 tipsDialog.tips("info", qsTr("Please open the serial port."))
@@ -395,10 +411,10 @@ Item {
                                    qsTr("Computer IP must be in the same network as device IP")))
                 return
             root.gSettingFlag = 1
-            for (var i = 0; i < list.length; ++i) {
-                var devIp = cmdFlow.prepare(list[i], "Processing")
-                udpCtrl.setBorder(list[i], devIp, root.gBorderEn)
-            }
+            var border = root.gBorderEn
+            cmdFlow.eachRow(list, function (row) {
+                udpCtrl.setBorder(row, cmdFlow.prepare(row, "Processing"), border)
+            })
         } else {
             if (!cmdFlow.portOpen()) {
                 tipsDialog.tips("info", qsTr("Please open the serial port"))
@@ -439,16 +455,17 @@ Item {
         cmdFlow.beginSingle(kind, net ? list.length : 1)
         root.gSettingFlag = 1
         if (net) {
-            for (var i = 0; i < list.length; ++i) {
-                root.gDevTabCurrentRow = list[i]
-                var devIp = cmdFlow.prepare(list[i], "Processing")
+            var seconds = playTimeEdit.text
+            cmdFlow.eachRow(list, function (row) {
+                root.gDevTabCurrentRow = row
+                var devIp = cmdFlow.prepare(row, "Processing")
                 if (kind === 2)
-                    udpCtrl.playScence(list[i], devIp)
+                    udpCtrl.playScence(row, devIp)
                 else if (kind === 3)
-                    udpCtrl.playTime(list[i], devIp, playTimeEdit.text)
+                    udpCtrl.playTime(row, devIp, seconds)
                 else
-                    udpCtrl.stopScence(list[i], devIp)
-            }
+                    udpCtrl.stopScence(row, devIp)
+            })
         } else if (kind === 2) {
             serialPort.playScence()
         } else if (kind === 3) {
@@ -533,13 +550,15 @@ Item {
                 cmdFlow.stopRun()
                 return
             }
-            for (var i = 0; i < list.length; ++i) {
-                var devIp = cmdFlow.prepare(list[i], manyDevTimer.flag === 1 ? "Processing" : "")
+            var status = manyDevTimer.flag === 1 ? "Processing" : ""
+            var scene = root.gScenceFlag, border = root.gBorderEn
+            cmdFlow.eachRow(list, function (row) {
+                var devIp = cmdFlow.prepare(row, status)
                 if (n === 9)
-                    udpCtrl.anyFourSplit9ch(list[i], devIp, root.gScenceFlag, W, H, coord, root.gBorderEn)
+                    udpCtrl.anyFourSplit9ch(row, devIp, scene, W, H, coord, border)
                 else
-                    udpCtrl.anyFourSplit(list[i], devIp, root.gScenceFlag, W, H, coord, root.gBorderEn)
-            }
+                    udpCtrl.anyFourSplit(row, devIp, scene, W, H, coord, border)
+            })
         } else if (n === 9) {
             serialPort.anyFourSplit9ch(root.gScenceFlag, W, H, coord, root.gBorderEn)
         } else {

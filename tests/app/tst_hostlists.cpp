@@ -153,17 +153,24 @@ void TstHostLists::timerDeliversListsAtOnceThenOnTicks()
     QSignalSpy ips(&ctrl, &TimerCtrl::updateIpTriggered);
     QSignalSpy sps(&ctrl, &TimerCtrl::updateSpTriggered);
 
+    QElapsedTimer clock;
+    clock.start();
     ctrl.updateIpSpInit();
-    // Before the call returns, on this thread.
+    // The addresses before the call returns, on this thread.
     QCOMPARE(ips.count(), 1);
     QCOMPARE(ips.takeFirst().at(0).toString(), QStringLiteral("192.168.1.20,"));
-    QCOMPARE(sps.count(), 1);
+    // The ports soon after, made on the worker's thread.
+    QCOMPARE(sps.count(), 0);
+    QVERIFY(sps.wait(1000));
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(sps.takeFirst().at(0).toString(), QStringLiteral("COM3,COM7,"));
-    QCOMPARE(fake->takeThreads(), (QList<QThread *>{QThread::currentThread(), QThread::currentThread()}));
-    fake->takeCalls();
+    const QList<QThread *> threads = fake->takeThreads();
+    QCOMPARE(threads.size(), 2);
+    QCOMPARE(threads.at(0), QThread::currentThread());
+    QVERIFY(threads.at(1) != QThread::currentThread());
+    QCOMPARE(fake->takeCalls(), (QStringList{"ip", "sp"}));
 
     fake->set({"192.168.1.20", "10.0.0.5"}, {"COM3", "COM7"});
-    QElapsedTimer clock;
     clock.start();
     QVERIFY(ips.wait(3000));
     QVERIFY2(clock.elapsed() > 1500 && clock.elapsed() < 2600, qPrintable(QString::number(clock.elapsed())));
@@ -181,10 +188,14 @@ void TstHostLists::secondInitChangesNothing()
     fake->set({"10.0.0.5"}, {"COM1"});
     TimerCtrl ctrl(fake);
     QSignalSpy ips(&ctrl, &TimerCtrl::updateIpTriggered);
+    QSignalSpy sps(&ctrl, &TimerCtrl::updateSpTriggered);
 
     ctrl.updateIpSpInit();
     ctrl.updateIpSpInit();
     QCOMPARE(ips.count(), 1);
+    QVERIFY(sps.wait(1000));
+    QTest::qWait(50);
+    QCOMPARE(sps.count(), 1);
     QCOMPARE(fake->takeCalls(), (QStringList{"ip", "sp"}));
 
     // Wait through one tick: each list is still computed once per tick.

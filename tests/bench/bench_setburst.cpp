@@ -148,7 +148,7 @@ int main(int argc, char *argv[])
             frameTimes << l.atMs;
     }
     qint64 longest = 0, longestEnd = 0;
-    int over50 = 0;
+    int over40 = 0;
     qint64 previous = pressedBefore;
     frameTimes << done.atMs;
     for (qint64 t : qAsConst(frameTimes)) {
@@ -156,17 +156,17 @@ int main(int argc, char *argv[])
             longest = t - previous;
             longestEnd = t;
         }
-        if (t - previous > 50)
-            ++over50;
+        if (t - previous > 40)
+            ++over40;
         previous = t;
     }
     frameTimes.removeLast();
 
-    out << QStringLiteral("Set to %1 devices: %2 devices got the scene (%3 frames), %4 rows missed, every row marked %5 ms after the press (target within 2000 ms)")
+    out << QStringLiteral("Set to %1 devices: %2 devices got the scene (%3 frames), %4 rows missed, every row marked %5 ms after the press (target: every device one frame, every row within 1000 ms)")
                .arg(count).arg(reached).arg(sceneFrames).arg(missed).arg(done.atMs - pressedBefore)
         << Qt::endl;
-    out << QStringLiteral("Set to %1 devices: %2 frames meanwhile, longest pause between frames %3 ms (ending %4 ms after the press), %5 pauses over 50 ms (target none)")
-               .arg(count).arg(frameTimes.size()).arg(longest).arg(longestEnd - pressedBefore).arg(over50)
+    out << QStringLiteral("Set to %1 devices: %2 frames meanwhile, longest pause between frames %3 ms (ending %4 ms after the press; target at most 40 ms), %5 pauses over 40 ms")
+               .arg(count).arg(frameTimes.size()).arg(longest).arg(longestEnd - pressedBefore).arg(over40)
         << Qt::endl;
     return reached == count ? 0 : 1;
 }

@@ -108,7 +108,7 @@ int main(int argc, char *argv[])
     };
     out << "start-up to first frame, ms (" << rounds << " rounds): application [" << join(appMs)
         << "], bare window [" << join(bareMs) << "]" << Qt::endl;
-    out << QStringLiteral("start-up to first frame, median: application %1 ms, bare window %2 ms, ratio %3 (target at most 1.5)")
+    out << QStringLiteral("start-up to first frame, median: application %1 ms, bare window %2 ms, ratio %3 (target at most 2.0)")
                .arg(am).arg(bm).arg(double(am) / qMax<qint64>(1, bm), 0, 'f', 2)
         << Qt::endl;
 

@@ -94,6 +94,7 @@ private slots:
     void commandTexts();
     void twoHundredCommandsAtOnce();
     void slotsAreReusedLowestFirst();
+    void commandFromResultHandler();
     void sendFailureGivesOneError();
     void failedWorkerSendsNothingMore();
     void destroyWhileCommandsRun();
@@ -503,6 +504,37 @@ void tst_UdpControl::slotsAreReusedLowestFirst()
     QCOMPARE(control->slotBusy.mid(0, 3), (QVector<bool>{true, true, false}));
     QCOMPARE(control->scenceList.at(0)->getRow(), 2);
     QVERIFY(results.waitFor(3, 2500));
+}
+
+// A command sent while a result is handled takes another slot; the finished
+// slot is free again afterwards with a fresh pair, and both commands complete.
+void tst_UdpControl::commandFromResultHandler()
+{
+    control->initPort(HostIp);
+    Results results(control.get());
+    QVector<bool> busyInHandler;
+    QMetaObject::Connection again = connect(control.get(), &UdpControl::getAck, this, [&](int row) {
+        if (row != 0)
+            return;
+        control->playScence(1, DeviceIp);
+        busyInHandler = control->slotBusy.mid(0, 3);
+    });
+    control->playScence(0, DeviceIp);
+    QVERIFY(results.waitFor(2, 3000));
+    disconnect(again);
+    QCOMPARE(busyInHandler, (QVector<bool>{true, true, false}));
+    QCOMPARE(results.list.at(0).row, 0);
+    QCOMPARE(results.list.at(1).row, 1);
+    QVERIFY(results.list.at(1).acked);
+    QCOMPARE(control->slotBusy.mid(0, 3), (QVector<bool>{false, false, false}));
+    QVERIFY(!control->threadList.at(0)->isRunning() && !control->threadList.at(0)->isFinished());
+    QCOMPARE(control->threadList.at(0)->stackSize(), 256u * 1024u);
+    // Slot 0 works again.
+    control->playScence(2, DeviceIp);
+    QVERIFY(results.waitFor(3, 3000));
+    QCOMPARE(results.list.at(2).row, 2);
+    QVERIFY(results.list.at(2).acked);
+    QCOMPARE(device->frames(FakeDevice::CommandPort).size(), 3);
 }
 
 // A bound worker that cannot send is replaced, and the interface is told once

@@ -2,6 +2,9 @@
 .pragma library
 
 function kids(o) {
+    // A dialog made on first use hangs off the holder that made it.
+    if (o.make !== undefined && o.dialog !== undefined)
+        return o.dialog ? [o.dialog] : []
     if (o.data !== undefined)
         return o.data
     if (o.children !== undefined)
@@ -39,4 +42,18 @@ function byText(root, text) {
             return found
     }
     return null
+}
+
+// Whether the dialog of this objectName shows; false also while it has not
+// been made (dialogs are made the first time they show).
+function shown(root, name) {
+    var d = object(root, name)
+    return d !== null && d.visible
+}
+
+// Closes the dialog of this objectName if it was made.
+function close(root, name) {
+    var d = object(root, name)
+    if (d)
+        d.close()
 }

@@ -88,13 +88,15 @@ Item {
             compare(obj("playText").text, "Auto Switch")
             compare(obj("playTimeEdit").text, "1")
             compare(obj("selfBtn4ch").visible, true)
-            compare(obj("selfBtn9ch").visible, false)
+            // The nine-channel presets are made only once nine channels are chosen.
+            compare(Find.object(win, "selfBtn9ch"), null)
 
             compare(obj("helpInfo").visible, false)
             // The notice shows the channel count restored at start-up.
             compare(obj("tipsRect").visible, true)
-            compare(obj("tipsDialog").visible, false)
-            compare(obj("tipsDialog").isQuit, 0)
+            // Messages are made when first shown: none is made, so none
+            // shows and none would quit.
+            compare(Find.object(win, "tipsDialog"), null)
             compare(obj("busy").running, false)
             compare(obj("manyDevTimer").running, false)
             for (var n = 1; n <= 9; ++n)
@@ -273,6 +275,12 @@ Item {
             compare(obj("dragChx9ch").z > 0, true)
             compare(obj("dragChx4ch").z < 0, true)
             compare(obj("ch2Rect").channelFlag, 1)
+            // Back to four: the nine-channel presets, once made, hide again.
+            var nine = obj("selfBtn9ch")
+            obj("channelCom").currentIndex = 0
+            compare(obj("selfBtn4ch").visible, true)
+            compare(nine.visible, false)
+            compare(obj("selfBtn9ch"), nine)
         }
 
         function test_noticeFontFollowsWindow_data() {

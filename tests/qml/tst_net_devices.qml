@@ -22,8 +22,10 @@ Item {
 
         function obj(name) {
             var o = Find.object(win, name)
-            if (o === null)
-                o = Find.object(obj("setDevDialog").contentItem, name)
+            // The device dialog's content, once the dialog is made.
+            var dialog = Find.object(win, "setDevDialog")
+            if (o === null && dialog !== null)
+                o = Find.object(dialog.contentItem, name)
             verify(o !== null, "no object " + name)
             return o
         }
@@ -47,8 +49,8 @@ Item {
 
         function cleanup() {
             if (win) {
-                obj("setDevDialog").close()
-                obj("tipsDialog").close()
+                Find.close(win, "setDevDialog")
+                Find.close(win, "tipsDialog")
                 win.destroy()
                 win = null
                 wait(0)

@@ -53,7 +53,7 @@ Item {
 
         function cleanup() {
             obj("manyDevTimer").stop()
-            obj("tipsDialog").close()
+            Find.close(win, "tipsDialog")
             win.destroy()
             win = null
             // Replies still on their way end in the old window's slots.
@@ -94,6 +94,12 @@ Item {
             var b = obj(name)
             verify(b.enabled, name + " enabled")
             b.clicked()
+        }
+
+        // "Batch Set", then "Yes" of its question.
+        function batchSet() {
+            press("setAllBtn")
+            obj("setAllDialog").start()
         }
 
         // The current windows as the scene layout string a "Set" makes.
@@ -205,7 +211,6 @@ Item {
 
         function test_guards(data) {
             select(data.rows)
-            var dialog = obj("tipsDialog")
             if (data.act === "set")
                 press("previewBtn")
             else if (data.act === "reso")
@@ -215,13 +220,14 @@ Item {
             else if (data.act === "play")
                 press("playBtn")
             else if (data.act === "batch")
-                obj("setAllDialog").start()
+                batchSet()
             else if (data.act === "read")
                 press("readBackBtn")
             else
                 obj("helpInfo").readVersion()
             // A batch run meets its guards at its first step.
-            tryCompare(dialog, "visible", true, 1000)
+            tryVerify(function () { return Find.shown(win, "tipsDialog") }, 1000)
+            var dialog = obj("tipsDialog")
             compare(dialog.title, data.kind)
             compare(dialog.informativeText, data.msg)
             compare(win.gSettingFlag, 0)
@@ -324,7 +330,7 @@ Item {
             win.g4chCoordScence4 = sceneString(40)
             select([0, 1])
             var start = rig.nowMs()
-            obj("setAllDialog").start()
+            batchSet()
             verify(obj("manyDevTimer").running)
             compare(obj("busy").running, true)
             tryVerify(function () { return status(0) === "Processing" }, 1000)
@@ -362,7 +368,7 @@ Item {
             rig.setMode("127.0.0.3", "silent")
             select([0])
             var timer = obj("manyDevTimer")
-            obj("setAllDialog").start()
+            batchSet()
             compare(timer.interval, 150)
             compare(timer.flag, 0)
             var table = [ [1, 1, 1500, true], [2, 2, 1500, true], [3, 3, 1500, true],
@@ -407,7 +413,7 @@ Item {
             rig.setMode("127.0.0.4", "silent")
             select(data.rows)
             var timer = obj("manyDevTimer"), udp = obj("udpCtrl")
-            obj("setAllDialog").start()
+            batchSet()
             for (var step = 0; step < data.replies.length; ++step) {
                 verify(timer.running, "running at step " + (step + 1))
                 timer.triggered()
@@ -526,6 +532,78 @@ Item {
             compare(line.textFormat, Text.PlainText)
             compare(status(0), data.status)
             compare(commands("127.0.0.3"), [rig.versionCommand()])
+        }
+
+        // ---- many rows -----------------------------------------------------------
+
+        // Forty-five devices: more than two groups of the rows commanded per
+        // turn of the event loop.
+        property bool manyStarted: false
+        function manyIp(i) { return "127.0.0." + (10 + i) }
+
+        function test_manyRows_data() {
+            return [
+                { tag: "set", act: "set", frames: 1, text: "SCENE\n\tSucceed" },
+                { tag: "resolution", act: "reso", frames: 1, status: "Disposing",
+                  text: "Set Resolution\n\tSucceed" },
+                { tag: "border", act: "border", frames: 1, text: "Show Border\n  Succeed" },
+                { tag: "switching", act: "play", frames: 1, text: "Auto Switch\n\tSucceed" },
+                { tag: "interval", act: "interval", frames: 1, text: "Set Interval \n\tSucceed" },
+                { tag: "batch set", act: "batch", frames: 4, text: "Volume Set\n\tSucceed" }
+            ]
+        }
+
+        function test_manyRows(data) {
+            var count = 45, db = obj("sqlite"), model = obj("ipListModel")
+            for (var i = 0; i < count; ++i) {
+                if (!manyStarted)
+                    verify(rig.startDevice(manyIp(i)))
+                rig.setMode(manyIp(i), "ack")
+                var name = "M" + i
+                if (db.searchDb("name", name) !== name)
+                    verify(db.insertDb(name, manyIp(i), "0b00000000" + (16 + i).toString(16), "8234", "", "", ""))
+            }
+            manyStarted = true
+            model.clear()
+            var rows = []
+            for (i = 0; i < count; ++i) {
+                model.append({ name: "M" + i, ip: manyIp(i), status: "Standby" })
+                rows.push(i)
+            }
+            tryCompare(obj("deviceTable"), "rowCount", count)
+            rig.clearFrames()
+            select(rows)
+
+            var first = data.status || "Processing"
+            if (data.act === "set") {
+                press("previewBtn")
+            } else if (data.act === "reso") {
+                press("resoBtn")
+            } else if (data.act === "border") {
+                obj("switchBorder").checked = true
+            } else if (data.act === "play") {
+                press("playBtn")
+            } else if (data.act === "interval") {
+                obj("playCheckBox").checked = true
+                press("playBtn")
+            } else {
+                batchSet()
+                // The first scene goes at the run's first step.
+                tryCompare(model.get(0), "status", "Processing", 1000)
+            }
+            if (data.act !== "batch") {
+                // The press returns after the first group; the window takes
+                // a turn before the next.
+                compare(status(0), first)
+                compare(status(count - 1), "Standby")
+            }
+            tryVerify(function () { return status(count - 1) !== "Standby" }, 1000, "last row reached")
+            waitIdle(10000)
+            compare(notice(), data.text)
+            for (i = 0; i < count; ++i) {
+                compare(status(i), "Succeed", "row " + i)
+                compare(rig.frames(manyIp(i)).length, data.frames, "frames of row " + i)
+            }
         }
     }
 }

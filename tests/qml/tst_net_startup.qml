@@ -40,7 +40,7 @@ Item {
 
         function cleanup() {
             if (win) {
-                obj("tipsDialog").close()
+                Find.close(win, "tipsDialog")
                 win.destroy()
                 win = null
                 wait(0)
@@ -107,7 +107,8 @@ Item {
             compare(obj("channelCom").currentIndex, data.channelIndex)
             compare(obj("wallCom").currentIndex, data.channelIndex === 0 ? 0 : 1)
             compare(obj("rectGrid").blockNum, data.blockNum)
-            compare(obj("selfBtn9ch").visible, data.windows === 9)
+            var nineButtons = Find.object(win, "selfBtn9ch")
+            compare(nineButtons !== null && nineButtons.visible, data.windows === 9)
             for (var n = 1; n <= 9; ++n)
                 compare(obj("ch" + n + "Rect").visible, n <= data.windows, "ch" + n + "Rect")
             var tips = obj("tipsRect")
@@ -147,7 +148,7 @@ Item {
             compare(ipCom.currentIndex, 0)
             compare(ipCom.currentText, data.entries[0])
             wait(50)
-            compare(obj("tipsDialog").visible, false)
+            compare(Find.shown(win, "tipsDialog"), false)
         }
 
         // A changed list binds its first entry, whatever was chosen before;
@@ -155,19 +156,19 @@ Item {
         function test_changedListRebindsToFirstEntry() {
             boot()
             var ipCom = obj("ipCom")
-            var dialog = obj("tipsDialog")
             obj("timerCtrl").updateIpTriggered("127.0.0.2,127.0.0.3,")
             ipCom.currentIndex = 1
             compare(ipCom.currentText, "Adapter2:127.0.0.3")
             wait(50)
-            compare(dialog.visible, false)
+            compare(Find.shown(win, "tipsDialog"), false)
 
             win.gSetCnt = 3
             obj("manyDevTimer").start()
             // 203.0.113.7 belongs to no interface of this namespace.
             obj("timerCtrl").updateIpTriggered("203.0.113.7,127.0.0.3,")
             compare(ipCom.currentIndex, 0)
-            tryCompare(dialog, "visible", true, 2000)
+            tryVerify(function () { return Find.shown(win, "tipsDialog") }, 2000)
+            var dialog = obj("tipsDialog")
             compare(dialog.title, "Quit")
             compare(dialog.informativeText, "Bind port failed!\n please reopen the software！")
             compare(dialog.isQuit, 1)

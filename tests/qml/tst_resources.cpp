@@ -28,10 +28,10 @@ private slots:
                 + files(QStringLiteral(":/images"));
         all << QStringLiteral(":/main.qml");
         QVERIFY(QFile::exists(QStringLiteral(":/main.qml")));
-        QCOMPARE(all.size(), 87);
+        QCOMPARE(all.size(), 88);
 
         const QStringList components = {
-            "DeviceTable", "DragChx4ch", "DragChx9ch", "HelpInfo", "RectChx", "RectGrid",
+            "DeviceTable", "DialogMaker", "DragChx4ch", "DragChx9ch", "HelpInfo", "RectChx", "RectGrid",
             "SearchBar", "SelfBtn4ch", "SelfBtn9ch", "SelfDefineMode", "SetDevDialog",
             "TipsDialog", "TipsRect"};
         QStringList expected;

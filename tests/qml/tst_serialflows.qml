@@ -36,9 +36,15 @@ Item {
             rig.clearSerialFrames()
         }
 
+        // "Batch Set", then "Yes" of its question.
+        function batchSet() {
+            obj("setAllBtn").clicked()
+            obj("setAllDialog").start()
+        }
+
         function cleanup() {
             obj("manyDevTimer").stop()
-            obj("tipsDialog").close()
+            Find.close(win, "tipsDialog")
             win.destroy()
             win = null
             wait(50)
@@ -148,7 +154,7 @@ Item {
             else if (data.act === "play")
                 obj("playBtn").clicked()
             else if (data.act === "batch")
-                obj("setAllDialog").start()
+                batchSet()
             else
                 obj("readBackBtn").clicked()
             var dialog = obj("tipsDialog")
@@ -177,7 +183,7 @@ Item {
         function test_batchSet(data) {
             openPort()
             var timer = obj("manyDevTimer")
-            obj("setAllDialog").start()
+            batchSet()
             verify(timer.running)
             for (var s = 1; s <= 4; ++s) {
                 rig.setSerialMode(data.modes[s - 1])

@@ -36,7 +36,7 @@ Item {
         }
 
         function cleanup() {
-            obj("tipsDialog").close()
+            Find.close(win, "tipsDialog")
             obj("serialPort").closeSerialPort()
             win.destroy()
             win = null

@@ -18,8 +18,9 @@ Item {
         function obj(name) {
             var o = Find.object(win, name)
             // The name dialog's content is not among the window's items.
-            if (o === null)
-                o = Find.object(Find.object(win, "selfDefineMode").dialog.contentItem, name)
+            var dialog = Find.object(win, "selfDefineMode").dialog
+            if (o === null && dialog)
+                o = Find.object(dialog.contentItem, name)
             verify(o !== null, "no object " + name)
             return o
         }
@@ -42,7 +43,7 @@ Item {
 
         function shutDown() {
             if (win) {
-                obj("selfDefineMode").dialog.close()
+                Find.close(win, "saveDialog")
                 win.destroy()
                 win = null
                 // Let the old store go before the next window opens the file.
@@ -286,10 +287,10 @@ Item {
         function test_deletingDefaultOnlyWarns() {
             boot()
             saveAs("Kept")
+            obj("delBtn").clicked()
             var del = obj("delDialog")
             compare(del.title, "Warning")
             compare(del.text, "Default mode cannot be deleted！")
-            obj("delBtn").clicked()
             compare(del.visible, true)
             compare(names(), ["Default", "Kept"])
             compare(obj("sqlite").readModeIndex4ch(), 1)
