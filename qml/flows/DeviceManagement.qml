@@ -111,11 +111,18 @@ QtObject {
         }
         setDevDialog.tipsVisible = false
         root.gMacAddr = sqlite.getMacDb(root.gOldDevName)
+        var req = { mac: root.gMacAddr, name: name, ip: ip, row: root.gDevTabCurrentRow }
+        // A configuration a command flow started may still be running; it
+        // refuses this one, and its answer must not be taken for ours.
+        if (udpCtrl.setDevice(req.mac, req.ip) === false) {
+            setDevDialog.pending = null
+            setDevDialog.tipsText = qsTr("Setting IP failed, point set to retry！")
+            setDevDialog.tipsVisible = true
+            return
+        }
         // The answer is matched to this request, whatever a command flow
         // configures meanwhile.
-        setDevDialog.pending = { mac: root.gMacAddr, name: name, ip: ip,
-                                 row: root.gDevTabCurrentRow }
-        udpCtrl.setDevice(root.gMacAddr, ip)
+        setDevDialog.pending = req
     }
 
     // The device took the dialog's name and address: row and record follow,

@@ -19,6 +19,9 @@ Item {
         when: windowShown
 
         property var win: null
+        // Fake devices of the one test that needs them; they would answer
+        // every other test's search.
+        property var rig: null
 
         function obj(name) {
             var o = Find.object(win, name)
@@ -46,6 +49,10 @@ Item {
         }
 
         function cleanup() {
+            if (rig) {
+                rig.destroy()
+                rig = null
+            }
             if (win) {
                 obj("setDevDialog").close()
                 obj("tipsDialog").close()
@@ -270,6 +277,57 @@ Item {
             compare(dialog.visible, true)
             compare(dialog.tipsVisible, false)
             compare(dialog.nameEditText, "Dev1")
+        }
+
+        function spy(target, signalName) {
+            var s = Qt.createQmlObject("import QtTest 1.2; SignalSpy {}", top)
+            s.target = target
+            s.signalName = signalName
+            return s
+        }
+
+        // "Read Version" leaves the window idle while its configuration of
+        // the first row runs (about 150 ms); "OK" then is refused with the
+        // failure hint, and the echo of that other request leaves the
+        // dialog's row and record alone. Once it is over, "OK" sends again.
+        function test_okWhileAnotherConfigurationRuns() {
+            rig = Qt.createQmlObject("import quor.test 1.0; DeviceRig {}", top)
+            // This device echoes configurations for its own MAC.
+            verify(rig.startDevice("127.0.0.3"))
+            boot([["Dev1", "127.0.0.3", "02007f000003"], ["Dev2", "127.0.0.4", "0a0b0c0d0e02"]])
+            var udp = obj("udpCtrl")
+            var echo = spy(udp, "getDeviceAckSig")
+            var ended = spy(udp, "setDeviceFinishSig")
+            select([0])
+            mouseClick(obj("helpBtn"))
+            mouseClick(obj("readVersionBtn"))
+            compare(win.gIdle, true)
+
+            var dialog = openDialogOn(1)
+            dialog.nameEditText = "Cam"
+            dialog.ipEditText = "127.0.0.77"
+            compare(echo.count, 0, "the flow's configuration is still running")
+            mouseClick(obj("okBtn"))
+            compare(dialog.tipsVisible, true)
+            compare(dialog.tipsText, "Setting IP failed, point set to retry！")
+
+            // The echo of the flow's request.
+            echo.wait(1000)
+            compare(dialog.visible, true)
+            var row = obj("ipListModel").get(1)
+            compare([row.name, row.ip], ["Dev2", "127.0.0.4"])
+            compare([store.getInfoDb("name", 2), store.getInfoDb("ip", 2)], ["Dev2", "127.0.0.4"])
+            compare(obj("ipListModel").get(0).name, "Dev1")
+
+            // Nothing runs now: the dialog's own request goes out and ends
+            // unanswered, as no device has Dev2's MAC.
+            mouseClick(obj("okBtn"))
+            compare(dialog.tipsVisible, false)
+            ended.wait(2000)
+            compare(echo.count, 1)
+            compare(dialog.tipsVisible, true)
+            compare(dialog.tipsText, "Setting IP failed, point set to retry！")
+            compare(obj("ipListModel").get(1).name, "Dev2")
         }
 
         function test_randomAddress() {
