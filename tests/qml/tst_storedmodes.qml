@@ -270,6 +270,7 @@ Item {
                 { tag: "trailing blank", before: "ab", typed: "ab ", after: "ab" },
                 { tag: "leading blank", before: "ab", typed: " ab", after: "ab" },
                 { tag: "inner blank", before: "ab", typed: "a b", after: "a b" },
+                { tag: "cut, then trimmed", before: "", typed: " abcdefghijklm", after: "abcdefghijk" },
             ]
         }
 
