@@ -515,17 +515,19 @@ Rectangle {
             objectName: "selfDefineMode"
             anchors.fill: parent
 
-            readonly property bool nine: channelCom.currentIndex === 1
+            // Read from the box each time: while the box reports a pick from
+            // its popup, bindings on its index still hold the old count.
+            function nine() { return channelCom.currentIndex === 1 }
 
             // "Default", then the stored modes of the current channel count in
             // store order; "Default" becomes current.
             function fillModeList() {
                 listModel.clear()
                 listModel.append({ text: "Default" })
-                var count = nine ? sqlite.readModeIndex9ch() : sqlite.readModeIndex4ch()
+                var count = nine() ? sqlite.readModeIndex9ch() : sqlite.readModeIndex4ch()
                 for (var i = 1; i <= count; ++i) {
-                    var name = nine ? sqlite.getModeInfoDb9ch("name", i)
-                                    : sqlite.getModeInfoDb4ch("name", i)
+                    var name = nine() ? sqlite.getModeInfoDb9ch("name", i)
+                                      : sqlite.getModeInfoDb4ch("name", i)
                     // An unreadable row is left out rather than listed blank.
                     if (name !== "")
                         listModel.append({ text: name })
@@ -534,9 +536,9 @@ Rectangle {
             }
 
             function windows() {
-                return nine ? [ch1Rect, ch2Rect, ch3Rect, ch4Rect, ch5Rect,
-                               ch6Rect, ch7Rect, ch8Rect, ch9Rect]
-                            : [ch1Rect, ch2Rect, ch3Rect, ch4Rect]
+                return nine() ? [ch1Rect, ch2Rect, ch3Rect, ch4Rect, ch5Rect,
+                                 ch6Rect, ch7Rect, ch8Rect, ch9Rect]
+                              : [ch1Rect, ch2Rect, ch3Rect, ch4Rect]
             }
 
             function showTips(text) {
@@ -548,8 +550,8 @@ Rectangle {
             // it was saved on and kept inside the layout area.
             onUpdateChx: {
                 var name = comboBox.currentText
-                var modeInfo = nine ? sqlite.readModeInfo9ch(name) : sqlite.readModeInfo4ch(name)
-                if (nine)
+                var modeInfo = nine() ? sqlite.readModeInfo9ch(name) : sqlite.readModeInfo4ch(name)
+                if (nine())
                     ModeJs.updataToDispRect9ch(comboBox, modeInfo, displayRect, ch1Rect, ch2Rect,
                                                ch3Rect, ch4Rect, ch5Rect, ch6Rect, ch7Rect,
                                                ch8Rect, ch9Rect)
@@ -581,7 +583,7 @@ Rectangle {
                     showTips(qsTr("A name cannot contain \",\"！"))
                     return
                 }
-                var found = nine ? sqlite.searchMode9ch("name", name) : sqlite.searchMode4ch("name", name)
+                var found = nine() ? sqlite.searchMode9ch("name", name) : sqlite.searchMode4ch("name", name)
                 if (name === "Default" || found === name) {
                     showTips(qsTr("This pattern already exists！"))
                     return
@@ -590,8 +592,8 @@ Rectangle {
                 var chs = windows()
                 for (var i = 0; i < chs.length; ++i)
                     args.push(chs[i].x, chs[i].y, chs[i].width, chs[i].height)
-                var saved = nine ? sqlite.saveMode9ch.apply(sqlite, args)
-                                 : sqlite.saveMode4ch.apply(sqlite, args)
+                var saved = nine() ? sqlite.saveMode9ch.apply(sqlite, args)
+                                   : sqlite.saveMode4ch.apply(sqlite, args)
                 if (!saved) {
                     showTips(qsTr("Save failed！"))
                     return
@@ -603,7 +605,7 @@ Rectangle {
 
             onDelMode: {
                 var name = comboBox.currentText
-                var deleted = nine ? sqlite.deleteMode9ch(name) : sqlite.deleteMode4ch(name)
+                var deleted = nine() ? sqlite.deleteMode9ch(name) : sqlite.deleteMode4ch(name)
                 if (deleted)
                     removeCurrent()
                 else

@@ -44,6 +44,30 @@ TableView {
         function onHeightChanged() { table.keepTop(true) }
     }
 
+    // A row's lamp colour is kept in its "lamp" role: the view re-creates
+    // cells when it scrolls or rows go, and a status without a colour of its
+    // own ("Disposing") shows the colour the row had before.
+    readonly property var lampColours: ({ "Succeed": "lime", "Failed": "red",
+                                          "Processing": "yellow", "Standby": "DarkKhaki" })
+    function updateLamps(first, last) {
+        if (!model || model.count === undefined)
+            return
+        for (var r = Math.max(0, first); r <= last && r < model.count; ++r) {
+            var row = model.get(r)
+            if (lampColours.hasOwnProperty(row.status) && row.lamp !== lampColours[row.status])
+                model.setProperty(r, "lamp", lampColours[row.status])
+        }
+    }
+    onModelChanged: updateLamps(0, model ? model.count - 1 : -1)
+    Connections {
+        target: table.model
+        ignoreUnknownSignals: true
+        function onRowsInserted(parent, first, last) { table.updateLamps(first, last) }
+        function onDataChanged(topLeft, bottomRight) {
+            table.updateLamps(topLeft.row, bottomRight.row)
+        }
+    }
+
     headerDelegate: Rectangle {
         height: 20
         color: "#f0f0f0"
@@ -160,13 +184,6 @@ TableView {
                 textFormat: Text.PlainText
                 color: table.textColor(styleData.selected)
                 text: styleData.value === undefined ? "" : styleData.value
-                // A text without a colour of its own keeps the lamp as it was.
-                onTextChanged: {
-                    var colours = { "Succeed": "lime", "Failed": "red",
-                                    "Processing": "yellow", "Standby": "DarkKhaki" }
-                    if (colours.hasOwnProperty(text))
-                        lamp.color = colours[text]
-                }
             }
             Rectangle {
                 id: lamp
@@ -177,7 +194,8 @@ TableView {
                 width: 11
                 height: 11
                 radius: 5.5
-                color: "white"
+                // White until the row shows a status with a colour.
+                color: model && model.lamp ? model.lamp : "white"
                 border.color: "gray"
                 border.width: 1
             }

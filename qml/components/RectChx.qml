@@ -246,7 +246,9 @@ Rectangle {
             }
             onReleased: {
                 rect.clickFlag = 0;
-                if (modelData.name === "left" && !containsMouse)
+                // Any band on the left edge: the left edge moves under the
+                // pointer, so the pointer may end up off the band.
+                if (modelData.h < 0 && !containsMouse)
                     rect.border.color = "black";
             }
         }

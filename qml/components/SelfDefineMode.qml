@@ -135,11 +135,13 @@ Item {
                         anchors.centerIn: parent
                         text: selfDefineMode.editText
 
-                        // At most 12 characters and no blanks around the name.
+                        // At most 12 characters and no blanks around the name: cut
+                        // first, then trimmed.
                         onLengthChanged: {
-                            var name = text.trim()
+                            var name = text
                             if (name.length > 12)
                                 name = name.substring(0, 12)
+                            name = name.trim()
                             if (name !== text) {
                                 var cursor = Math.min(cursorPosition, name.length)
                                 text = name

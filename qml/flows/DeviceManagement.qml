@@ -44,7 +44,9 @@ QtObject {
     }
 
     // A device found by a search ("ip,mac,port") joins the table under the
-    // first free name unless its MAC is known already.
+    // first free name unless its MAC is known already. Only Dev1 to Dev254
+    // are given out: with all of them in use the device is left out, so
+    // that a flood of replies cannot fill the table.
     function addFoundDevice(devInfo) {
         var fields = devInfo.split(",")
         var ip = fields[0]
@@ -52,12 +54,20 @@ QtObject {
         var port = fields.length > 2 ? fields[2] : ""
         if (sqlite.searchDb("mac", mac) === mac)
             return
+        // The table holds every stored name: one pass over it per reply.
+        var used = Object.create(null)
+        for (var i = 0; i < ipListModel.count; ++i)
+            used[ipListModel.get(i).name] = true
         var name = ""
         for (var n = 1; n <= 254; ++n) {
-            if (sqlite.searchDb("name", "Dev" + n) !== "Dev" + n) {
+            if (!used["Dev" + n]) {
                 name = "Dev" + n
                 break
             }
+        }
+        if (name === "") {
+            console.warn("device not added, Dev1 to Dev254 in use: " + devInfo)
+            return
         }
         sqlite.insertDb(name, ip, mac, port, "", "", "")
         ipListModel.append({ name: name, ip: ip, status: "Standby" })
@@ -111,11 +121,18 @@ QtObject {
         }
         setDevDialog.tipsVisible = false
         root.gMacAddr = sqlite.getMacDb(root.gOldDevName)
+        var req = { mac: root.gMacAddr, name: name, ip: ip, row: root.gDevTabCurrentRow }
+        // A configuration a command flow started may still be running; it
+        // refuses this one, and its answer must not be taken for ours.
+        if (udpCtrl.setDevice(req.mac, req.ip) === false) {
+            setDevDialog.pending = null
+            setDevDialog.tipsText = qsTr("Setting IP failed, point set to retry！")
+            setDevDialog.tipsVisible = true
+            return
+        }
         // The answer is matched to this request, whatever a command flow
         // configures meanwhile.
-        setDevDialog.pending = { mac: root.gMacAddr, name: name, ip: ip,
-                                 row: root.gDevTabCurrentRow }
-        udpCtrl.setDevice(root.gMacAddr, ip)
+        setDevDialog.pending = req
     }
 
     // The device took the dialog's name and address: row and record follow,

@@ -8,7 +8,10 @@
 #include "portname.h"
 #include "windowconversion.h"
 
+#include <QAtomicInt>
 #include <QMutex>
+#include <QThread>
+#include <QUdpSocket>
 
 namespace {
 
@@ -64,6 +67,62 @@ private:
     QByteArray version;
 };
 
+// Sends forged search replies from a thread of its own.
+class ReplyForger
+{
+public:
+    ~ReplyForger()
+    {
+        thread.quit();
+        thread.wait();
+    }
+
+    static QString macOf(int i) { return QStringLiteral("0266%1").arg(i, 8, 16, QLatin1Char('0')); }
+
+    bool start(const QHostAddress &from, const QHostAddress &to, int first, int count)
+    {
+        auto *socket = new QUdpSocket;
+        if (!socket->bind(from, 0)) {
+            delete socket;
+            return false;
+        }
+        auto *timer = new QTimer;
+        timer->setTimerType(Qt::PreciseTimer);
+        timer->setInterval(5);
+        socket->moveToThread(&thread);
+        timer->moveToThread(&thread);
+        QObject::connect(&thread, &QThread::finished, socket, &QObject::deleteLater);
+        QObject::connect(&thread, &QThread::finished, timer, &QObject::deleteLater);
+        QObject::connect(timer, &QTimer::timeout, socket, [this, socket, timer, to, first, count]() {
+            // A few at a time: the receiving socket's buffer loses none.
+            for (int k = 0; k < 4 && sentCount.loadRelaxed() < count; ++k) {
+                const int i = first + sentCount.loadRelaxed();
+                // MAC in bytes 0-5, the address last octet first in bytes 13-16.
+                QByteArray reply(35, char(0x5a));
+                reply.replace(0, 6, QByteArray::fromHex(macOf(i).toLatin1()));
+                const quint32 v4 = QHostAddress(QStringLiteral("10.66.0.0")).toIPv4Address() + quint32(i);
+                reply[13] = char(v4);
+                reply[14] = char(v4 >> 8);
+                reply[15] = char(v4 >> 16);
+                reply[16] = char(v4 >> 24);
+                socket->writeDatagram(reply, to, FakeDevice::ConfigPort);
+                sentCount.fetchAndAddRelaxed(1);
+            }
+            if (sentCount.loadRelaxed() >= count)
+                timer->stop();
+        });
+        QObject::connect(&thread, &QThread::started, timer, QOverload<>::of(&QTimer::start));
+        thread.start();
+        return true;
+    }
+
+    int sent() const { return sentCount.loadRelaxed(); }
+
+private:
+    QThread thread;
+    QAtomicInt sentCount;
+};
+
 DeviceRig::DeviceRig(QObject *parent)
     : QObject(parent)
 {
@@ -76,6 +135,7 @@ DeviceRig::DeviceRig(QObject *parent)
 
 DeviceRig::~DeviceRig()
 {
+    delete forger;
     qDeleteAll(devices);
     delete serial;
     setPortDeviceFolder(QStringLiteral("/dev"));
@@ -129,6 +189,23 @@ QVariantList DeviceRig::frameTimes(const QString &ip) const
             list << double(f.atMs);
     }
     return list;
+}
+
+bool DeviceRig::forgeSearchReplies(const QString &fromIp, const QString &toIp, int first, int count)
+{
+    delete forger;
+    forger = new ReplyForger;
+    return forger->start(QHostAddress(fromIp), QHostAddress(toIp), first, count);
+}
+
+int DeviceRig::forgedSent() const
+{
+    return forger ? forger->sent() : 0;
+}
+
+QString DeviceRig::forgedMac(int i) const
+{
+    return ReplyForger::macOf(i);
 }
 
 double DeviceRig::nowMs() const

@@ -9,6 +9,7 @@
 #include <QVariantList>
 
 class FakeSerialDevice;
+class ReplyForger;
 class RigDevice;
 
 // Fake devices for the interface's QML tests: network devices on loopback
@@ -35,6 +36,16 @@ public:
     // of each window in output pixels (16 or 36 numbers) and the code.
     Q_INVOKABLE void setReadBack(const QString &ip, int scene, const QVariantList &corners, int code);
     Q_INVOKABLE void setVersion(const QString &ip, const QString &text);
+
+    // Forged search replies, as a flood of them would arrive: replies first
+    // to first + count - 1, 35 bytes each with a MAC and address of its own,
+    // sent from fromIp to toIp:1500 by a thread of their own, a few every
+    // few milliseconds, whatever the window's thread is doing.
+    // forgedSent() tells how many of them went out so far.
+    Q_INVOKABLE bool forgeSearchReplies(const QString &fromIp, const QString &toIp, int first, int count);
+    Q_INVOKABLE int forgedSent() const;
+    // The MAC (hex text) of forged reply i.
+    Q_INVOKABLE QString forgedMac(int i) const;
 
     // ---- serial device ----
     Q_INVOKABLE bool startSerial();
@@ -71,6 +82,7 @@ private:
     void answerSerial();
 
     QHash<QString, RigDevice *> devices;
+    ReplyForger *forger = nullptr;
     FakeSerialDevice *serial = nullptr;
     QTimer serialQuiet;
     QByteArray serialBuf;

@@ -180,6 +180,55 @@ Item {
             compare(Find.object(t, "statusLamp").color.toString(), "#ffffff")
         }
 
+        // The lamp of row `row` among the cells the view shows now.
+        function lampOf(table, row) {
+            var found = []
+            function walk(o) {
+                var list = Find.kids(o)
+                for (var i = 0; i < list.length; ++i) {
+                    var c = list[i]
+                    if (!c)
+                        continue
+                    if (c.objectName === "statusLamp" && c.parent && c.parent.parent
+                            && c.parent.parent.styleData && c.parent.parent.styleData.row === row
+                            && c.parent.parent.visible)
+                        found.push(c)
+                    walk(c)
+                }
+            }
+            walk(table)
+            compare(found.length, 1, "one lamp shown for row " + row)
+            return found[0]
+        }
+
+        // The lamp's colour is the row's: the view re-creates cells when it
+        // scrolls and when rows go, and "Disposing" keeps the colour before it.
+        function test_lampKeptWhenCellsAreRecreated() {
+            var t = makeTable(30)
+            var statuses = [["Failed", "#ff0000"], ["Succeed", "#00ff00"], ["Processing", "#ffff00"]]
+            for (var i = 0; i < statuses.length; ++i) {
+                rows.setProperty(i, "status", statuses[i][0])
+                rows.setProperty(i, "status", "Disposing")
+            }
+            compare(lampOf(t, 0).color.toString(), "#ff0000")
+
+            // Far enough down that the first rows' cells are gone, and back.
+            for (var n = 0; n < 100 && t.rowAt(6, 30) < 25; ++n)
+                mouseWheel(t, t.width / 2, t.height / 2, 0, -120)
+            verify(t.rowAt(6, 30) >= 25, "scrolled to the last rows")
+            for (n = 0; n < 100 && t.rowAt(6, 30) !== 0; ++n)
+                mouseWheel(t, t.width / 2, t.height / 2, 0, 120)
+            compare(t.rowAt(6, 30), 0, "scrolled back to the first row")
+            for (i = 0; i < statuses.length; ++i)
+                compare(lampOf(t, i).color.toString(), statuses[i][1], "row " + i + " after scrolling")
+
+            rows.remove(0)
+            waitForRendering(t)
+            compare(lampOf(t, 0).color.toString(), "#00ff00", "the former second row")
+            compare(lampOf(t, 1).color.toString(), "#ffff00", "the former third row")
+            compare(lampOf(t, 2).color.toString(), "#bdb76b")
+        }
+
         function test_rowMenu() {
             var t = makeTable(2)
             var set = spy(t, "setDeviceParameter")

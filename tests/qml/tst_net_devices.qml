@@ -19,6 +19,9 @@ Item {
         when: windowShown
 
         property var win: null
+        // Fake devices of the one test that needs them; they would answer
+        // every other test's search.
+        property var rig: null
 
         function obj(name) {
             var o = Find.object(win, name)
@@ -48,6 +51,10 @@ Item {
         }
 
         function cleanup() {
+            if (rig) {
+                rig.destroy()
+                rig = null
+            }
             if (win) {
                 Find.close(win, "setDevDialog")
                 Find.close(win, "tipsDialog")
@@ -136,6 +143,66 @@ Item {
             compare(table.getColumn(1).title, "Dev(3)")
             compare(bar.progressValue, 1)
             compare(Find.object(bar, "searchPercent").text, "100%")
+        }
+
+        // One search, forged replies of distinct devices; returns the
+        // longest time (ms) the window's thread did not get to its timers.
+        function searchWithForgedReplies(first, count) {
+            var ticks = Qt.createQmlObject("import QtQuick 2.4; Timer { interval: 10; repeat: true }", top)
+            var last = rig.nowMs(), longest = 0
+            ticks.triggered.connect(function () {
+                var now = rig.nowMs()
+                longest = Math.max(longest, now - last)
+                last = now
+            })
+            var bar = obj("searchBar")
+            mouseClick(obj("searchBtn"))
+            compare(bar.searchEnable, 1)
+            verify(rig.forgeSearchReplies("127.0.0.5", "127.0.0.2", first, count))
+            last = rig.nowMs()
+            ticks.start()
+            tryCompare(bar, "searchEnable", 0, 20000)
+            ticks.destroy()
+            compare(rig.forgedSent(), count, "every reply went out while the search ran")
+            return longest
+        }
+
+        // More distinct replies in one search than there are free names
+        // among Dev1 to Dev254: exactly the free ones are used, the rest is
+        // left out with a warning each. Once all are in use, a further flood
+        // costs the window next to nothing.
+        function test_floodOfRepliesUsesOnlyFreeNames() {
+            boot([["Dev1", "192.168.1.101", "0a0b0c0d0e01"], ["Dev2", "192.168.1.102", "0a0b0c0d0e02"],
+                  ["Dev3", "192.168.1.103", "0a0b0c0d0e03"], ["Dev5", "192.168.1.105", "0a0b0c0d0e05"],
+                  ["Cam", "192.168.1.106", "0a0b0c0d0e06"]])
+            rig = Qt.createQmlObject("import quor.test 1.0; DeviceRig {}", top)
+            var free = 250, forged = 260
+            var dropped = /^device not added, Dev1 to Dev254 in use: 10\.66\.\d+\.\d+,0266[0-9a-f]{8},8234$/
+            for (var k = 0; k < forged - free; ++k)
+                ignoreWarning(dropped)
+            searchWithForgedReplies(0, forged)
+
+            var list = names()
+            compare(list.length, 5 + free)
+            var expected = []
+            for (var n = 1; n <= 254; ++n) {
+                if ([1, 2, 3, 5].indexOf(n) < 0)
+                    expected.push("Dev" + n)
+            }
+            compare(list.slice(5), expected)
+            var stored = storedNames()
+            compare(stored.length, 5 + free)
+            compare(stored.indexOf(""), -1, "no device stored without a name")
+            compare(win.gDevNum, 5 + free)
+            // The first replies got the names, in the order they came.
+            compare(store.getInfoDb("mac", 6), rig.forgedMac(0))
+
+            for (k = 0; k < forged; ++k)
+                ignoreWarning(dropped)
+            var longest = searchWithForgedReplies(forged, forged)
+            compare(names().length, 5 + free)
+            compare(store.getDbTableIndex(), 5 + free)
+            verify(longest < 200, "the window was held up for " + longest + " ms")
         }
 
         function test_progressSteps_data() {
@@ -272,6 +339,57 @@ Item {
             compare(dialog.visible, true)
             compare(dialog.tipsVisible, false)
             compare(dialog.nameEditText, "Dev1")
+        }
+
+        function spy(target, signalName) {
+            var s = Qt.createQmlObject("import QtTest 1.2; SignalSpy {}", top)
+            s.target = target
+            s.signalName = signalName
+            return s
+        }
+
+        // "Read Version" leaves the window idle while its configuration of
+        // the first row runs (about 150 ms); "OK" then is refused with the
+        // failure hint, and the echo of that other request leaves the
+        // dialog's row and record alone. Once it is over, "OK" sends again.
+        function test_okWhileAnotherConfigurationRuns() {
+            rig = Qt.createQmlObject("import quor.test 1.0; DeviceRig {}", top)
+            // This device echoes configurations for its own MAC.
+            verify(rig.startDevice("127.0.0.3"))
+            boot([["Dev1", "127.0.0.3", "02007f000003"], ["Dev2", "127.0.0.4", "0a0b0c0d0e02"]])
+            var udp = obj("udpCtrl")
+            var echo = spy(udp, "getDeviceAckSig")
+            var ended = spy(udp, "setDeviceFinishSig")
+            select([0])
+            mouseClick(obj("helpBtn"))
+            mouseClick(obj("readVersionBtn"))
+            compare(win.gIdle, true)
+
+            var dialog = openDialogOn(1)
+            dialog.nameEditText = "Cam"
+            dialog.ipEditText = "127.0.0.77"
+            compare(echo.count, 0, "the flow's configuration is still running")
+            mouseClick(obj("okBtn"))
+            compare(dialog.tipsVisible, true)
+            compare(dialog.tipsText, "Setting IP failed, point set to retry！")
+
+            // The echo of the flow's request.
+            echo.wait(1000)
+            compare(dialog.visible, true)
+            var row = obj("ipListModel").get(1)
+            compare([row.name, row.ip], ["Dev2", "127.0.0.4"])
+            compare([store.getInfoDb("name", 2), store.getInfoDb("ip", 2)], ["Dev2", "127.0.0.4"])
+            compare(obj("ipListModel").get(0).name, "Dev1")
+
+            // Nothing runs now: the dialog's own request goes out and ends
+            // unanswered, as no device has Dev2's MAC.
+            mouseClick(obj("okBtn"))
+            compare(dialog.tipsVisible, false)
+            ended.wait(2000)
+            compare(echo.count, 1)
+            compare(dialog.tipsVisible, true)
+            compare(dialog.tipsText, "Setting IP failed, point set to retry！")
+            compare(obj("ipListModel").get(1).name, "Dev2")
         }
 
         function test_randomAddress() {

@@ -139,6 +139,27 @@ Item {
             compare(clickSpy.count, 0, "a band is not the inner area");
         }
 
+        // A left band released with the pointer off the band gives the border
+        // back its black at once.
+        function test_leftBandReleaseRestoresBorder_data() {
+            return [
+                { tag: "left", at: [2, 50], to: [-50, 100] },
+                { tag: "left-top", at: [2, 2], to: [-50, -30] },
+                { tag: "left-bottom", at: [2, 98], to: [-50, 900] }
+            ];
+        }
+
+        function test_leftBandReleaseRestoresBorder(data) {
+            makeWindow([100, 50, 200, 100]);
+            mouseMove(ch, data.at[0], data.at[1]);
+            mousePress(ch, data.at[0], data.at[1]);
+            mouseMove(disp, data.to[0] - 1, data.to[1] - 1, -1, Qt.LeftButton);
+            mouseMove(disp, data.to[0], data.to[1], -1, Qt.LeftButton);
+            verify(Qt.colorEqual(ch.border.color, "white"), "white while resizing: " + ch.border.color);
+            mouseRelease(disp, data.to[0], data.to[1]);
+            verify(Qt.colorEqual(ch.border.color, "black"), "black once released: " + ch.border.color);
+        }
+
         function test_snap_data() {
             return [
                 { tag: "3 x 3, top left", block: 9, before: [100, 50, 200, 100], after: [4, 4, 445.33, 268.33] },

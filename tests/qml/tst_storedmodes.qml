@@ -271,6 +271,7 @@ Item {
                 { tag: "trailing blank", before: "ab", typed: "ab ", after: "ab" },
                 { tag: "leading blank", before: "ab", typed: " ab", after: "ab" },
                 { tag: "inner blank", before: "ab", typed: "a b", after: "a b" },
+                { tag: "cut, then trimmed", before: "", typed: " abcdefghijklm", after: "abcdefghijk" },
             ]
         }
 
@@ -355,6 +356,72 @@ Item {
             obj("selfDefineMode").fillModeList()
             compare(sqlite.getArgument("channel"), "0")
             compare(names(), ["Default", "Nine"])
+        }
+
+        // Both counts hold stored modes. After each change by the operator the
+        // list holds exactly the new count's modes, and applying and deleting
+        // an entry act on that count's store.
+        function test_channelCountChangeListsTheNewCountsModes_data() {
+            return [ { tag: "keys", how: "keys" }, { tag: "pointer", how: "pointer" } ]
+        }
+
+        function test_channelCountChangeListsTheNewCountsModes(data) {
+            boot()
+            var sqlite = obj("sqlite")
+            verify(sqlite.saveMode4ch("Four", 674, 404, 4, 4, 100, 100, 120, 4, 100, 100,
+                                      4, 120, 100, 100, 120, 120, 100, 100))
+            var nine = ["Nine", 674, 404]
+            for (var i = 0; i < 9; ++i)
+                nine.push(4 + 60 * (i % 3), 4 + 60 * Math.floor(i / 3), 50, 50)
+            verify(sqlite.saveMode9ch.apply(sqlite, nine))
+            verify(sqlite.saveMode9ch.apply(sqlite, ["Nine2"].concat(nine.slice(1))))
+            obj("selfDefineMode").fillModeList()
+            compare(names(), ["Default", "Four"])
+            var com = obj("channelCom")
+            var list = obj("selfDefineMode").comboBox
+
+            Find.pick(this, com, 1, data.how)
+            compare(sqlite.getArgument("channel"), "1")
+            compare(names(), ["Default", "Nine", "Nine2"])
+            Find.pick(this, list, 1, data.how)
+            for (var n = 1; n <= 9; ++n) {
+                var ch = chx(n)
+                compare([ch.visible, ch.x, ch.y, ch.width, ch.height],
+                        [true, 4 + 60 * ((n - 1) % 3), 4 + 60 * Math.floor((n - 1) / 3), 50, 50],
+                        "window " + n)
+            }
+            obj("delBtn").clicked()
+            compare(names(), ["Default", "Nine2"])
+            compare(sqlite.readModeInfo9ch("Nine"), "")
+            compare([sqlite.readModeIndex4ch(), sqlite.readModeIndex9ch()], [1, 1])
+
+            Find.pick(this, com, 0, data.how)
+            compare(sqlite.getArgument("channel"), "0")
+            compare(names(), ["Default", "Four"])
+            Find.pick(this, list, 1, data.how)
+            compare([chx(2).visible, chx(2).x, chx(2).y], [true, 120, 4])
+            compare(chx(5).visible, false)
+            obj("delBtn").clicked()
+            compare(names(), ["Default"])
+            compare([sqlite.readModeIndex4ch(), sqlite.readModeIndex9ch()], [0, 1])
+
+            Find.pick(this, com, 1, data.how)
+            compare(names(), ["Default", "Nine2"])
+        }
+
+        function test_wallGridByTheControl_data() {
+            return [ { tag: "keys", how: "keys" }, { tag: "pointer", how: "pointer" } ]
+        }
+
+        function test_wallGridByTheControl(data) {
+            boot()
+            var wall = obj("wallCom")
+            Find.pick(this, wall, 1, data.how)
+            compare([obj("rectGrid").blockNum, chx(1).blockNum, chx(9).blockNum], [16, 16, 16])
+            compare(obj("sqlite").getArgument("block"), "1")
+            Find.pick(this, wall, 0, data.how)
+            compare([obj("rectGrid").blockNum, chx(1).blockNum], [9, 9])
+            compare(obj("sqlite").getArgument("block"), "0")
         }
 
         function test_wallGridIsStoredOnlyWhenChosen() {
