@@ -99,6 +99,25 @@ QtObject {
         setDevDialog.selectAllFlag += 1
     }
 
+    // What the store keeps exactly: no lone surrogate, no U+FFFE or U+FFFF,
+    // no leading U+FEFF.
+    function storeKeeps(name) {
+        if (name.charCodeAt(0) === 0xFEFF)
+            return false
+        for (var i = 0; i < name.length; ++i) {
+            var c = name.charCodeAt(i)
+            if (c === 0xFFFE || c === 0xFFFF || (c >= 0xDC00 && c <= 0xDFFF))
+                return false
+            if (c >= 0xD800 && c <= 0xDBFF) {
+                var next = name.charCodeAt(i + 1)
+                if (!(next >= 0xDC00 && next <= 0xDFFF))
+                    return false
+                ++i
+            }
+        }
+        return true
+    }
+
     function configureDevice() {
         if (!root.gIdle)
             return
@@ -106,6 +125,13 @@ QtObject {
         var ip = setDevDialog.ipEditText
         if (name === "") {
             setDevDialog.tipsText = qsTr("The device name cannot be empty！")
+            setDevDialog.tipsVisible = true
+            return
+        }
+        // The device would take a name that the store refuses, and row,
+        // record and device would part.
+        if (!storeKeeps(name)) {
+            setDevDialog.tipsText = qsTr("This name cannot be stored！")
             setDevDialog.tipsVisible = true
             return
         }

@@ -256,7 +256,12 @@ Item {
                   hint: "The device name already exists！" },
                 { tag: "field above 255", name: "Dev1", ip: "192.168.1.256", hint: "This IP is not available！" },
                 { tag: "missing field", name: "Dev1", ip: "192.168.1.", hint: "This IP is not available！" },
-                { tag: "empty address", name: "Dev1", ip: "", hint: "This IP is not available！" }
+                { tag: "empty address", name: "Dev1", ip: "", hint: "This IP is not available！" },
+                { tag: "lone high surrogate", name: "Dev\uD800", ip: "192.168.1.150",
+                  hint: "This name cannot be stored！" },
+                { tag: "lone low surrogate", name: "\uDC00Dev", ip: "192.168.1.150",
+                  hint: "This name cannot be stored！" },
+                { tag: "U+FFFF", name: "Dev\uFFFF", ip: "192.168.1.150", hint: "This name cannot be stored！" }
             ]
         }
 
