@@ -192,6 +192,18 @@ Rectangle {
         tipsRect: tipsRect
     }
 
+    // ---- stored modes ------------------------------------------------------
+    StoredModes {
+        id: modeFlow
+        root: root
+        sqlite: sqlite
+        view: selfDefineMode
+        channelCom: channelCom
+        displayRect: displayRect
+        channelWindows: [ch1Rect, ch2Rect, ch3Rect, ch4Rect, ch5Rect, ch6Rect, ch7Rect, ch8Rect, ch9Rect]
+        tipsDialog: tipsDialog
+    }
+
     // ---- device management -------------------------------------------------
     DeviceManagement {
         id: devices
@@ -515,102 +527,13 @@ Rectangle {
             objectName: "selfDefineMode"
             anchors.fill: parent
 
-            // Read from the box each time: while the box reports a pick from
-            // its popup, bindings on its index still hold the old count.
-            function nine() { return channelCom.currentIndex === 1 }
-
-            // "Default", then the stored modes of the current channel count in
-            // store order; "Default" becomes current.
-            function fillModeList() {
-                listModel.clear()
-                listModel.append({ text: "Default" })
-                var count = nine() ? sqlite.readModeIndex9ch() : sqlite.readModeIndex4ch()
-                for (var i = 1; i <= count; ++i) {
-                    var name = nine() ? sqlite.getModeInfoDb9ch("name", i)
-                                      : sqlite.getModeInfoDb4ch("name", i)
-                    // An unreadable row is left out rather than listed blank.
-                    if (name !== "")
-                        listModel.append({ text: name })
-                }
-                comboBox.currentIndex = 0
-            }
-
-            function windows() {
-                return nine() ? [ch1Rect, ch2Rect, ch3Rect, ch4Rect, ch5Rect,
-                                 ch6Rect, ch7Rect, ch8Rect, ch9Rect]
-                              : [ch1Rect, ch2Rect, ch3Rect, ch4Rect]
-            }
-
-            function showTips(text) {
-                tipsText = text
-                tipsVisible = true
-            }
-
-            // A stored mode is shown as saved, then rescaled from the preview
-            // it was saved on and kept inside the layout area.
-            onUpdateChx: {
-                var name = comboBox.currentText
-                var modeInfo = nine() ? sqlite.readModeInfo9ch(name) : sqlite.readModeInfo4ch(name)
-                if (nine())
-                    ModeJs.updataToDispRect9ch(comboBox, modeInfo, displayRect, ch1Rect, ch2Rect,
-                                               ch3Rect, ch4Rect, ch5Rect, ch6Rect, ch7Rect,
-                                               ch8Rect, ch9Rect)
-                else
-                    ModeJs.updataToDispRect4ch(comboBox, modeInfo, displayRect, ch1Rect, ch2Rect,
-                                               ch3Rect, ch4Rect)
-                if (modeInfo === "")
-                    return
-                var fields = modeInfo.split(",")
-                root.gScaleWidth = (Number(fields[1]) - 8) / (displayRect.width - 8)
-                root.gScaleHeight = (Number(fields[2]) - 8) / (displayRect.height - 8)
-                ModeJs.stretchWidth(root.gScaleWidth, ch1Rect, ch2Rect, ch3Rect, ch4Rect,
-                                    ch5Rect, ch6Rect, ch7Rect, ch8Rect, ch9Rect)
-                ModeJs.stretchHeight(root.gScaleHeight, ch1Rect, ch2Rect, ch3Rect, ch4Rect,
-                                     ch5Rect, ch6Rect, ch7Rect, ch8Rect, ch9Rect)
-                ModeJs.restrictField9ch(displayRect, ch1Rect, ch2Rect, ch3Rect, ch4Rect,
-                                        ch5Rect, ch6Rect, ch7Rect, ch8Rect, ch9Rect)
-            }
-
-            onSaveMode: {
-                var name = editText
-                if (name === "") {
-                    showTips(qsTr("Cannot be saved to null！"))
-                    return
-                }
-                // The stored text separates its fields by commas: such a
-                // name could never be read back into its windows.
-                if (name.indexOf(",") >= 0) {
-                    showTips(qsTr("A name cannot contain \",\"！"))
-                    return
-                }
-                var found = nine() ? sqlite.searchMode9ch("name", name) : sqlite.searchMode4ch("name", name)
-                if (name === "Default" || found === name) {
-                    showTips(qsTr("This pattern already exists！"))
-                    return
-                }
-                var args = [name, displayRect.width, displayRect.height]
-                var chs = windows()
-                for (var i = 0; i < chs.length; ++i)
-                    args.push(chs[i].x, chs[i].y, chs[i].width, chs[i].height)
-                var saved = nine() ? sqlite.saveMode9ch.apply(sqlite, args)
-                                   : sqlite.saveMode4ch.apply(sqlite, args)
-                if (!saved) {
-                    showTips(qsTr("Save failed！"))
-                    return
-                }
-                tipsVisible = false
-                listModel.append({ text: name })
-                dialog.close()
-            }
-
-            onDelMode: {
-                var name = comboBox.currentText
-                var deleted = nine() ? sqlite.deleteMode9ch(name) : sqlite.deleteMode4ch(name)
-                if (deleted)
-                    removeCurrent()
-                else
-                    tipsDialog.tips("warning", qsTr("Delete failed！"))
-            }
+            // The stored-mode flow does the work; these keep the box's
+            // callers short.
+            function nine() { return modeFlow.nine() }
+            function fillModeList() { modeFlow.fillModeList() }
+            onUpdateChx: modeFlow.apply()
+            onSaveMode: modeFlow.save()
+            onDelMode: modeFlow.remove()
         }
     }
 

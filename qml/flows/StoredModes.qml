@@ -1,0 +1,111 @@
+import QtQuick 2.4
+import "../components/modeCoord.js" as ModeJs
+
+// The stored modes of the current channel count: the list, applying an entry
+// to the preview, saving the preview under a name and deleting an entry. The
+// window creates one and hands it the mode box, the store and the preview.
+QtObject {
+    id: modeFlow
+
+    // The window, whose scale properties applying a mode writes.
+    property var root
+    property var sqlite
+    // The mode box (list, field, hint and name dialog).
+    property var view
+    property var channelCom
+    // The preview with its nine channel windows.
+    property var displayRect
+    property var channelWindows: []
+    property var tipsDialog
+
+    // Read from the box each time: while the box reports a pick from its
+    // popup, bindings on its index still hold the old count.
+    function nine() { return channelCom.currentIndex === 1 }
+
+    // "Default", then the stored modes of the current channel count in store
+    // order; "Default" becomes current.
+    function fillModeList() {
+        view.listModel.clear()
+        view.listModel.append({ text: "Default" })
+        var count = nine() ? sqlite.readModeIndex9ch() : sqlite.readModeIndex4ch()
+        for (var i = 1; i <= count; ++i) {
+            var name = nine() ? sqlite.getModeInfoDb9ch("name", i)
+                              : sqlite.getModeInfoDb4ch("name", i)
+            // An unreadable row is left out rather than listed blank.
+            if (name !== "")
+                view.listModel.append({ text: name })
+        }
+        view.comboBox.currentIndex = 0
+    }
+
+    function windows() {
+        return nine() ? channelWindows : channelWindows.slice(0, 4)
+    }
+
+    function showTips(text) {
+        view.tipsText = text
+        view.tipsVisible = true
+    }
+
+    // A stored mode is shown as saved, then rescaled from the preview it was
+    // saved on and kept inside the layout area.
+    function apply() {
+        var ch = channelWindows
+        var name = view.comboBox.currentText
+        var modeInfo = nine() ? sqlite.readModeInfo9ch(name) : sqlite.readModeInfo4ch(name)
+        if (nine())
+            ModeJs.updataToDispRect9ch(view.comboBox, modeInfo, displayRect, ch[0], ch[1], ch[2], ch[3],
+                                       ch[4], ch[5], ch[6], ch[7], ch[8])
+        else
+            ModeJs.updataToDispRect4ch(view.comboBox, modeInfo, displayRect, ch[0], ch[1], ch[2], ch[3])
+        if (modeInfo === "")
+            return
+        var fields = modeInfo.split(",")
+        root.gScaleWidth = (Number(fields[1]) - 8) / (displayRect.width - 8)
+        root.gScaleHeight = (Number(fields[2]) - 8) / (displayRect.height - 8)
+        ModeJs.stretchWidth(root.gScaleWidth, ch[0], ch[1], ch[2], ch[3], ch[4], ch[5], ch[6], ch[7], ch[8])
+        ModeJs.stretchHeight(root.gScaleHeight, ch[0], ch[1], ch[2], ch[3], ch[4], ch[5], ch[6], ch[7], ch[8])
+        ModeJs.restrictField9ch(displayRect, ch[0], ch[1], ch[2], ch[3], ch[4], ch[5], ch[6], ch[7], ch[8])
+    }
+
+    function save() {
+        var name = view.editText
+        if (name === "") {
+            showTips(qsTr("Cannot be saved to null！"))
+            return
+        }
+        // The stored text separates its fields by commas: such a name could
+        // never be read back into its windows.
+        if (name.indexOf(",") >= 0) {
+            showTips(qsTr("A name cannot contain \",\"！"))
+            return
+        }
+        var found = nine() ? sqlite.searchMode9ch("name", name) : sqlite.searchMode4ch("name", name)
+        if (name === "Default" || found === name) {
+            showTips(qsTr("This pattern already exists！"))
+            return
+        }
+        var args = [name, displayRect.width, displayRect.height]
+        var chs = windows()
+        for (var i = 0; i < chs.length; ++i)
+            args.push(chs[i].x, chs[i].y, chs[i].width, chs[i].height)
+        var saved = nine() ? sqlite.saveMode9ch.apply(sqlite, args)
+                           : sqlite.saveMode4ch.apply(sqlite, args)
+        if (!saved) {
+            showTips(qsTr("Save failed！"))
+            return
+        }
+        view.tipsVisible = false
+        view.listModel.append({ text: name })
+        view.dialog.close()
+    }
+
+    function remove() {
+        var name = view.comboBox.currentText
+        var deleted = nine() ? sqlite.deleteMode9ch(name) : sqlite.deleteMode4ch(name)
+        if (deleted)
+            view.removeCurrent()
+        else
+            tipsDialog.tips("warning", qsTr("Delete failed！"))
+    }
+}
