@@ -4,6 +4,8 @@
 #include <QQmlEngine>
 #include <QQuickView>
 
+#include "presetpictureprovider.h"
+
 void setUpMainView(QQuickView *view, QGuiApplication *app)
 {
     view->setTitle(QStringLiteral("Quorbalent Control Software(V0109)"));
@@ -13,4 +15,5 @@ void setUpMainView(QQuickView *view, QGuiApplication *app)
     view->setMaximumWidth(2400);
     QObject::connect(view->engine(), &QQmlEngine::quit, app, &QGuiApplication::quit);
     view->setResizeMode(QQuickView::SizeRootObjectToView);
+    addPresetPictures(view->engine());
 }

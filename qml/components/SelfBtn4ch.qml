@@ -42,10 +42,10 @@ Grid {
             Image {
                 id: picture
                 anchors.fill: parent
-                // Decoded at the size shown, not at the file's 490 x 490.
+                // Kept at the size shown, not at the file's 490 x 490.
                 sourceSize.width: parent.width
                 sourceSize.height: parent.height
-                source: "../images/" + (area.pressed ? back : font)
+                source: "image://preset/images/" + (area.pressed ? back : font)
             }
             MouseArea {
                 id: area

@@ -7,6 +7,7 @@
 
 #include "devicerig.h"
 #include "portname.h"
+#include "presetpictureprovider.h"
 #include "sqlitedb.h"
 #include "spcontrol.h"
 #include "timerctrl.h"
@@ -35,6 +36,7 @@ public slots:
     {
         // Lets a test watch the engine's quit request (Qt.quit()).
         engine->rootContext()->setContextProperty(QStringLiteral("testEngine"), engine);
+        addPresetPictures(engine);
         qmlRegisterType<UdpControl>("user.UdpControl", 1, 0, "UdpControl");
         qmlRegisterType<SpControl>("user.SpControl", 1, 0, "SpControl");
         qmlRegisterType<TimerCtrl>("user.TimerCtrl", 1, 0, "TimerCtrl");
