@@ -13,6 +13,7 @@
 
 int main(int argc, char *argv[])
 {
+    setRenderingDefaults();
     QGuiApplication app(argc, argv);
     // The QML file dialog and settings want these; they name no window text.
     QGuiApplication::setOrganizationName(QStringLiteral("Quorbalent"));
