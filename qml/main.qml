@@ -2,7 +2,6 @@ import QtQuick 2.4
 import QtQuick.Layouts 1.2
 import QtQuick.Controls 1.4
 import QtQuick.Controls.Styles 1.4
-import QtQuick.Dialogs 1.2
 import QtQml.Models 2.2
 import "components"
 import "flows"
@@ -334,21 +333,13 @@ Rectangle {
         }
         DialogMaker {
             id: setDevDialogMaker
-            component: Component {
-                SetDevDialog {
-                    objectName: "setDevDialog"
-                    // The configuration request awaiting its answer: MAC, name,
-                    // address and row as they were when "OK" sent it.
-                    property var pending: null
-                    okEnabled: root.gIdle
-                    onOkClicked: devices.configureDevice()
-                    onRandomIpClicked: devices.randomAddress()
-                    onTestIpClicked: devices.testAddress()
-                    onVisibleChanged: {
-                        if (!visible)
-                            pending = null
-                    }
-                }
+            source: "components/SetDevDialog.qml"
+            dialogName: "setDevDialog"
+            onMade: {
+                dialog.okEnabled = Qt.binding(function () { return root.gIdle })
+                dialog.okClicked.connect(devices.configureDevice)
+                dialog.randomIpClicked.connect(devices.randomAddress)
+                dialog.testIpClicked.connect(devices.testAddress)
             }
         }
     }
@@ -759,56 +750,16 @@ Rectangle {
     // Each is made the first time it shows.
     DialogMaker {
         id: tipsDialog
+        source: "components/TipsDialog.qml"
+        dialogName: "tipsDialog"
         function tips(type, msg) { make().tips(type, msg) }
-        component: Component {
-            TipsDialog { objectName: "tipsDialog" }
-        }
     }
 
     DialogMaker {
         id: setAllDialog
+        source: "components/SetAllDialog.qml"
+        dialogName: "setAllDialog"
         function open() { make().open() }
-        component: Component {
-            MessageDialog {
-                id: setAllQuestion
-                objectName: "setAllDialog"
-                title: qsTr("Hint")
-
-                function start() {
-                    close()
-                    cmdFlow.startBatchSet()
-                }
-
-                contentItem: Rectangle {
-                    implicitWidth: 160
-                    implicitHeight: 100
-                    Text {
-                        anchors.centerIn: parent
-                        width: parent.width
-                        horizontalAlignment: Text.AlignHCenter
-                        wrapMode: Text.WordWrap
-                        text: qsTr("Whether to perform batch Settings？")
-                    }
-                    Row {
-                        x: 50
-                        anchors.bottom: parent.bottom
-                        anchors.bottomMargin: 10
-                        spacing: 20
-                        Button {
-                            objectName: "setAllYesBtn"
-                            width: 45
-                            text: qsTr("Yes")
-                            onClicked: setAllQuestion.start()
-                        }
-                        Button {
-                            objectName: "setAllNoBtn"
-                            width: 45
-                            text: qsTr("No")
-                            onClicked: setAllQuestion.close()
-                        }
-                    }
-                }
-            }
-        }
+        onMade: dialog.confirmed.connect(cmdFlow.startBatchSet)
     }
 }

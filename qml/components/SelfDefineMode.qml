@@ -1,6 +1,5 @@
 import QtQuick 2.4
 import QtQuick.Controls 1.4
-import QtQuick.Dialogs 1.2
 
 // The stored modes: a list with "Default" first, then the names of the
 // stored layouts of the current channel count. The box only reports what the
@@ -107,85 +106,23 @@ Item {
 
     DialogMaker {
         id: saveDialogMaker
-        component: Component {
-            Dialog {
-                objectName: "saveDialog"
-                title: qsTr("Save Mode")
-
-                property alias edit: saveEdit
-
-                contentItem: Rectangle {
-                    implicitWidth: 400
-                    implicitHeight: 100
-
-                    Text {
-                        objectName: "saveLabel"
-                        anchors.right: saveEdit.left
-                        anchors.rightMargin: 6
-                        anchors.verticalCenter: saveEdit.verticalCenter
-                        font.pixelSize: 14
-                        text: qsTr("Enter a name：")
-                    }
-
-                    TextField {
-                        id: saveEdit
-                        objectName: "saveEdit"
-                        width: 170
-                        height: 26
-                        anchors.centerIn: parent
-                        text: selfDefineMode.editText
-
-                        // At most 12 characters and no blanks around the name: cut
-                        // first, then trimmed.
-                        onLengthChanged: {
-                            var name = text
-                            if (name.length > 12)
-                                name = name.substring(0, 12)
-                            name = name.trim()
-                            if (name !== text) {
-                                var cursor = Math.min(cursorPosition, name.length)
-                                text = name
-                                cursorPosition = cursor
-                            }
-                        }
-                        onTextChanged: selfDefineMode.editText = text
-                        onAccepted: selfDefineMode.saveMode()
-                    }
-
-                    Button {
-                        objectName: "saveOkBtn"
-                        anchors.left: saveEdit.right
-                        anchors.leftMargin: 12
-                        anchors.verticalCenter: saveEdit.verticalCenter
-                        text: qsTr("OK")
-                        onClicked: selfDefineMode.saveMode()
-                    }
-
-                    Text {
-                        objectName: "saveModeTips"
-                        anchors.left: saveEdit.left
-                        anchors.bottom: saveEdit.top
-                        anchors.bottomMargin: 8
-                        color: "red"
-                        text: selfDefineMode.tipsText
-                        visible: selfDefineMode.tipsVisible
-                        textFormat: Text.PlainText
-                    }
-                }
-            }
+        source: "SaveModeDialog.qml"
+        dialogName: "saveDialog"
+        onMade: {
+            // The field reports every change, its own cuts among them,
+            // before it first takes the box's text.
+            var edit = dialog.edit
+            edit.textChanged.connect(function () { selfDefineMode.editText = edit.text })
+            edit.text = Qt.binding(function () { return selfDefineMode.editText })
+            dialog.tipsText = Qt.binding(function () { return selfDefineMode.tipsText })
+            dialog.tipsVisible = Qt.binding(function () { return selfDefineMode.tipsVisible })
+            dialog.save.connect(selfDefineMode.saveMode)
         }
     }
 
     DialogMaker {
         id: delDialogMaker
-        component: Component {
-            MessageDialog {
-                objectName: "delDialog"
-                title: qsTr("Warning")
-                icon: StandardIcon.Warning
-                text: qsTr("Default mode cannot be deleted！")
-                standardButtons: StandardButton.Ok
-            }
-        }
+        source: "DelModeDialog.qml"
+        dialogName: "delDialog"
     }
 }

@@ -15,6 +15,9 @@ Dialog {
     property int selectAllFlag: 0
     // "OK" is offered only while no command awaits replies.
     property bool okEnabled: true
+    // The configuration request awaiting its answer: MAC, name, address and
+    // row as they were when "OK" sent it. Forgotten when the dialog hides.
+    property var pending: null
 
     property alias nameEditText: nameEdit.text
     property alias ipEditText: ipEdit.text
@@ -28,6 +31,8 @@ Dialog {
     onVisibleChanged: {
         if (visible)
             nameEdit.forceActiveFocus()
+        else
+            pending = null
     }
 
     // Keeps a field at its first `limit` characters and without white space

@@ -103,6 +103,18 @@ Item {
                 compare(obj("ch" + n + "Rect").chxNum, n)
         }
 
+        // The dialogs module loads with the first dialog, not with the window
+        // (this runner links the widgets library itself, so only the module's
+        // own plugin tells).
+        function test_dialogsLoadOnFirstUse() {
+            var plugin = "libdialogplugin.so"
+            compare(testProcess.libraryLoaded(plugin), false, "dialogs module at start")
+            mouseClick(obj("setAllBtn"))
+            tryVerify(function () { return Find.shown(win, "setAllDialog") }, 2000)
+            compare(testProcess.libraryLoaded(plugin), true, "dialogs module with a dialog")
+            obj("setAllDialog").close()
+        }
+
         function test_geometry_data() {
             return [
                 { tag: "800x600", width: 800, height: 600, pw: 450, ph: 278 },

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -31,12 +32,24 @@ public:
             setPortDeviceFolder(portDir);
     }
 
+    // Whether the shared library of this file name (e.g. "libQt5Widgets.so")
+    // is mapped into the process, that is, has been loaded (Linux only).
+    Q_INVOKABLE bool libraryLoaded(const QString &fileName) const
+    {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        if (!maps.open(QIODevice::ReadOnly))
+            return false;
+        return maps.readAll().contains('/' + fileName.toUtf8());
+    }
+
 public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         // Lets a test watch the engine's quit request (Qt.quit()).
         engine->rootContext()->setContextProperty(QStringLiteral("testEngine"), engine);
         addPresetPictures(engine);
+        // Lets a test see which libraries the process has loaded.
+        engine->rootContext()->setContextProperty(QStringLiteral("testProcess"), this);
         qmlRegisterType<UdpControl>("user.UdpControl", 1, 0, "UdpControl");
         qmlRegisterType<SpControl>("user.SpControl", 1, 0, "SpControl");
         qmlRegisterType<TimerCtrl>("user.TimerCtrl", 1, 0, "TimerCtrl");

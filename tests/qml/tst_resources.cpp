@@ -28,12 +28,12 @@ private slots:
                 + files(QStringLiteral(":/images"));
         all << QStringLiteral(":/main.qml");
         QVERIFY(QFile::exists(QStringLiteral(":/main.qml")));
-        QCOMPARE(all.size(), 88);
+        QCOMPARE(all.size(), 91);
 
         const QStringList components = {
-            "DeviceTable", "DialogMaker", "DragChx4ch", "DragChx9ch", "HelpInfo", "RectChx", "RectGrid",
-            "SearchBar", "SelfBtn4ch", "SelfBtn9ch", "SelfDefineMode", "SetDevDialog",
-            "TipsDialog", "TipsRect"};
+            "DelModeDialog", "DeviceTable", "DialogMaker", "DragChx4ch", "DragChx9ch", "HelpInfo",
+            "RectChx", "RectGrid", "SaveModeDialog", "SearchBar", "SelfBtn4ch", "SelfBtn9ch",
+            "SelfDefineMode", "SetAllDialog", "SetDevDialog", "TipsDialog", "TipsRect"};
         QStringList expected;
         for (const QString &c : components)
             expected << QStringLiteral(":/components/") + c + QStringLiteral(".qml");
