@@ -30,8 +30,12 @@ QImage PresetPictureProvider::reduced(const QImage &picture, const QSize &shown)
 {
     if (picture.isNull() || shown.isEmpty())
         return QImage();
-    // Filtering happens on premultiplied colours, as in a texture.
-    const QImage src = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Filtering happens on premultiplied colours, as in a texture; only the
+    // pixels sampled are premultiplied.
+    const QImage src = picture.format() == QImage::Format_ARGB32
+            || picture.format() == QImage::Format_ARGB32_Premultiplied || picture.format() == QImage::Format_RGB32
+            ? picture : picture.convertToFormat(QImage::Format_ARGB32);
+    const bool premultiplied = src.format() != QImage::Format_ARGB32;
     QImage out(shown, QImage::Format_ARGB32_Premultiplied);
     const int sw = src.width(), sh = src.height();
 
@@ -49,6 +53,7 @@ QImage PresetPictureProvider::reduced(const QImage &picture, const QSize &shown)
     };
     const QVector<Tap> xs = taps(shown.width(), sw);
     const QVector<Tap> ys = taps(shown.height(), sh);
+    auto pixel = [&](const QRgb *line, int x) { return premultiplied ? line[x] : qPremultiply(line[x]); };
 
     for (int j = 0; j < shown.height(); ++j) {
         const QRgb *top = reinterpret_cast<const QRgb *>(src.constScanLine(ys[j].a));
@@ -57,10 +62,11 @@ QImage PresetPictureProvider::reduced(const QImage &picture, const QSize &shown)
         QRgb *line = reinterpret_cast<QRgb *>(out.scanLine(j));
         for (int i = 0; i < shown.width(); ++i) {
             const Tap &x = xs[i];
+            const QRgb p[4] = {pixel(top, x.a), pixel(top, x.b), pixel(bottom, x.a), pixel(bottom, x.b)};
             auto mix = [&](int shift) {
-                auto c = [shift](QRgb p) { return double((p >> shift) & 0xff); };
-                const double upper = c(top[x.a]) * (1 - x.w) + c(top[x.b]) * x.w;
-                const double lower = c(bottom[x.a]) * (1 - x.w) + c(bottom[x.b]) * x.w;
+                auto c = [shift](QRgb v) { return double((v >> shift) & 0xff); };
+                const double upper = c(p[0]) * (1 - x.w) + c(p[1]) * x.w;
+                const double lower = c(p[2]) * (1 - x.w) + c(p[3]) * x.w;
                 return uint(qBound(0, qRound(upper * (1 - wy) + lower * wy), 255)) << shift;
             };
             line[i] = mix(24) | mix(16) | mix(8) | mix(0);
