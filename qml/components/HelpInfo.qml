@@ -20,6 +20,10 @@ Rectangle {
         hoverEnabled: true
     }
 
+    // The logo is read the first time the panel shows, not at start.
+    property bool shownOnce: false
+    onVisibleChanged: if (visible) shownOnce = true
+
     Image {
         anchors.fill: parent
         anchors.topMargin: 4
@@ -27,7 +31,7 @@ Rectangle {
         anchors.rightMargin: 18
         anchors.bottomMargin: 80
         opacity: 0.3
-        source: "../images/no_logo.png"
+        source: helpInfo.shownOnce ? "../images/no_logo.png" : ""
     }
 
     Text {

@@ -201,6 +201,10 @@ Item {
                 if (h.children[i].source !== undefined)
                     logo = h.children[i]
             verify(logo !== null)
+            // Read the first time the panel shows, and kept after.
+            compare(logo.source.toString(), "")
+            h.visible = true
+            h.visible = false
             compare(logo.source.toString().slice(-11), "no_logo.png")
             tryCompare(logo, "status", Image.Ready)
             compare([logo.x, logo.y, logo.width, logo.height], [18, 4, 464, 186])
