@@ -81,7 +81,7 @@ int main(int argc, char *argv[])
     }
 
     const int rounds = qEnvironmentVariableIntValue("QUOR_STARTUP_ROUNDS") > 0
-            ? qEnvironmentVariableIntValue("QUOR_STARTUP_ROUNDS") : 5;
+            ? qEnvironmentVariableIntValue("QUOR_STARTUP_ROUNDS") : 11;
 
     // One start of each first, so both meet warm file caches.
     startOnce(desk, appExe, false);
