@@ -7,13 +7,6 @@
 
 using namespace fuzz;
 
-namespace {
-
-const QString DeviceIp = QStringLiteral("192.168.1.20");
-const QString OtherIp = QStringLiteral("192.168.1.21");
-
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     startApplication(argc, argv);
@@ -55,11 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Readback task;
     QStringList got;
     QObject::connect(&task, &Readback::getReadBack, [&got](QString i) { got << i; });
-    task.init(DeviceIp, 1, 7);
-    task.recvMsg(raw, OtherIp);
+    task.init(deviceIp(), 1, 7);
+    task.recvMsg(raw, otherIp());
     FUZZ_CHECK(got.isEmpty());
-    task.recvMsg(raw, DeviceIp);
-    task.recvMsg(raw, DeviceIp);
+    task.recvMsg(raw, deviceIp());
+    task.recvMsg(raw, deviceIp());
     FUZZ_CHECK(got.size() == (windows ? 1 : 0));
     if (windows)
         FUZZ_CHECK(got.first() == info);

@@ -9,7 +9,6 @@ using namespace fuzz;
 namespace {
 
 const QString HostIp = QStringLiteral("192.168.1.10");
-const QString DeviceIp = QStringLiteral("192.168.1.20");
 UdpControl *control = nullptr;
 
 } // namespace
@@ -35,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     QStringList expected;
     for (const Datagram &d : datagrams(data, size)) {
-        task.recvMsg(d.bytes, d.fromOther ? HostIp : DeviceIp);
+        task.recvMsg(d.bytes, d.fromOther ? HostIp : deviceIp());
         if (d.bytes.size() == 35 && !d.fromOther) {
             const QByteArray &b = d.bytes;
             expected << QStringLiteral("%1.%2.%3.%4,%5,8234")

@@ -6,13 +6,6 @@
 
 using namespace fuzz;
 
-namespace {
-
-const QString DeviceIp = QStringLiteral("192.168.1.20");
-const QString OtherIp = QStringLiteral("192.168.1.21");
-
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     startApplication(argc, argv);
@@ -32,14 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QObject::connect(&task, &SetScence::timeToStop, [&stops](int) { ++stops; });
     QObject::connect(&task, &SetScence::missDevice, [&misses](int) { ++misses; });
     task.setIndex(3);
-    task.init(5, DeviceIp, QStringLiteral("55ab01ccaa"), seq);
+    task.init(5, deviceIp(), QStringLiteral("55ab01ccaa"), seq);
 
     // Accepted at the datagram that completes the expected frame in what the
     // device has sent, and only then.
     QByteArray fromDevice;
     bool taken = false;
     for (const Datagram &d : datagrams(data + 1, size - 1)) {
-        task.recvMsg(d.bytes, d.fromOther ? OtherIp : DeviceIp);
+        task.recvMsg(d.bytes, d.fromOther ? otherIp() : deviceIp());
         if (!d.fromOther)
             fromDevice += d.bytes;
         taken = taken || hexOf(fromDevice).contains(accept);

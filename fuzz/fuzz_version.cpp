@@ -7,13 +7,6 @@
 
 using namespace fuzz;
 
-namespace {
-
-const QString DeviceIp = QStringLiteral("192.168.1.20");
-const QString OtherIp = QStringLiteral("192.168.1.21");
-
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     startApplication(argc, argv);
@@ -27,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int fails = 0;
     QObject::connect(&task, &Version::getVersionSig, [&texts](QString t) { texts << t; });
     QObject::connect(&task, &Version::noVersionSig, [&fails] { ++fails; });
-    task.init(DeviceIp, 9);
+    task.init(deviceIp(), 9);
 
     QString expected;
     for (const Datagram &d : datagrams(data, size)) {
@@ -39,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(!text.contains(QChar(0)));
         if (!d.fromOther && !frame)
             expected += text;
-        task.recvMsg(d.bytes, d.fromOther ? OtherIp : DeviceIp);
+        task.recvMsg(d.bytes, d.fromOther ? otherIp() : deviceIp());
     }
     // Its three ticks: the request, a pause, the decision.
     for (int tick = 0; tick < 4; ++tick)

@@ -38,6 +38,10 @@ inline void quietLog(QtMsgType type, const QMessageLogContext &, const QString &
         std::abort();
 }
 
+// The device a task talks to, and a sender that is not that device.
+inline QString deviceIp() { return QStringLiteral("192.168.1.20"); }
+inline QString otherIp() { return QStringLiteral("192.168.1.21"); }
+
 // The application object lives for the whole run; no event loop ever runs,
 // so timers that tasks start never fire and every result comes from the
 // receive handlers the target calls.
