@@ -7,13 +7,13 @@
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
 
 #include "appprocess.h"
 #include "desktop.h"
+#include "fakedeviceprocess.h"
 #include "sqlitedb.h"
 #include "windowlayout.h"
 
@@ -79,15 +79,8 @@ int main(int argc, char *argv[])
 
     QTemporaryDir work;
     const QString record = work.filePath(QStringLiteral("devices.rec"));
-    QProcess devices;
-    devices.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    devices.start(QStringLiteral("ip"),
-                  {QStringLiteral("netns"), QStringLiteral("exec"), qEnvironmentVariable("QUOR_DEVNS"),
-                   QStringLiteral(FAKEDEVICE_PROGRAM), QStringLiteral("--first"),
-                   QHostAddress(first).toString(), QStringLiteral("--count"), QString::number(count),
-                   QStringLiteral("--record"), record});
-    if (!devices.waitForStarted(5000) || !devices.waitForReadyRead(10000)
-        || devices.readLine().trimmed() != "ready")
+    FakeDeviceProcess devices;
+    if (!devices.start(QStringLiteral(FAKEDEVICE_PROGRAM), count, record))
         return fail(QStringLiteral("the fake devices did not come up"));
 
     const QString appDir = work.filePath(QStringLiteral("app"));
@@ -126,8 +119,7 @@ int main(int argc, char *argv[])
     QDir().mkpath(QStringLiteral(SHOT_DIR));
     desk.grab(QStringLiteral(SHOT_DIR "/setburst.png"));
     app.stop();
-    devices.terminate();
-    devices.waitForFinished(5000);
+    devices.stop();
 
     int sceneFrames = 0;
     const int reached = countScenes(record, &sceneFrames);

@@ -6,7 +6,6 @@
 // the preview.
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -14,6 +13,7 @@
 #include "appprocess.h"
 #include "commandframe.h"
 #include "desktop.h"
+#include "fakedeviceprocess.h"
 #include "devicecommands.h"
 #include "pixels.h"
 #include "windowconversion.h"
@@ -49,21 +49,15 @@ private:
     QList<Received> received(const QString &ip, int port, const QString &codePrefix = QString()) const;
     bool waitForFrames(const QString &ip, int port, const QString &codePrefix, int count, int timeoutMs);
     QImage shot(const QString &name);
-    QString deviceIp(int i) const;
+    static QString deviceIp(int i) { return FakeDeviceProcess::deviceAddress(i); }
 
     Desktop desk;
     AppProcess app;
-    QProcess devices;
+    FakeDeviceProcess devices;
     QTemporaryDir work;
     QString recordFile;
     QString hostIp;
 };
-
-QString TstE2eNetwork::deviceIp(int i) const
-{
-    const quint32 first = QHostAddress(qEnvironmentVariable("QUOR_DEV_FIRST_IP")).toIPv4Address();
-    return QHostAddress(first + quint32(i)).toString();
-}
 
 void TstE2eNetwork::initTestCase()
 {
@@ -74,14 +68,7 @@ void TstE2eNetwork::initTestCase()
     QDir().mkpath(QStringLiteral(SHOT_DIR));
 
     recordFile = work.filePath(QStringLiteral("devices.rec"));
-    devices.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    devices.start(QStringLiteral("ip"),
-                  {QStringLiteral("netns"), QStringLiteral("exec"), qEnvironmentVariable("QUOR_DEVNS"),
-                   QStringLiteral(FAKEDEVICE_PROGRAM), QStringLiteral("--first"), deviceIp(0),
-                   QStringLiteral("--count"), QStringLiteral("2"), QStringLiteral("--record"), recordFile});
-    QVERIFY(devices.waitForStarted(5000));
-    QVERIFY2(devices.waitForReadyRead(5000) && devices.readLine().trimmed() == "ready",
-             "the fake devices did not come up");
+    QVERIFY2(devices.start(QStringLiteral(FAKEDEVICE_PROGRAM), 2, recordFile), "the fake devices did not come up");
 
     QVERIFY2(desk.start(), "no virtual display");
     QDir appWork(work.path());
@@ -104,13 +91,7 @@ void TstE2eNetwork::cleanupTestCase()
     // For a person to look at; not compared.
     shot(QStringLiteral("network-end"));
     app.stop();
-    if (devices.state() != QProcess::NotRunning) {
-        devices.terminate();
-        if (!devices.waitForFinished(3000)) {
-            devices.kill();
-            devices.waitForFinished(3000);
-        }
-    }
+    devices.stop();
     desk.stop();
 }
 

@@ -5,14 +5,13 @@
 // inside the dialog. Rows are stored before the start; the first row's
 // device answers, the second row's address has no device behind it.
 #include <QDir>
-#include <QHostAddress>
 #include <QSqlDatabase>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "appprocess.h"
 #include "desktop.h"
+#include "fakedeviceprocess.h"
 #include "pixels.h"
 #include "sqlitedb.h"
 #include "windowlayout.h"
@@ -48,20 +47,13 @@ private:
     QImage shot(const QString &name);
     // Screenshots until test passes on one, bounded in time.
     QImage waitForShot(const QString &name, const std::function<bool(const QImage &)> &test, int timeoutMs);
-    QString deviceIp(int i) const;
     void checkLamp(const QImage &img, int row, const Pixels::Test &lamp, const char *what);
 
     Desktop desk;
     AppProcess app;
-    QProcess devices;
+    FakeDeviceProcess devices;
     QTemporaryDir work;
 };
-
-QString TstE2eReadable::deviceIp(int i) const
-{
-    const quint32 first = QHostAddress(qEnvironmentVariable("QUOR_DEV_FIRST_IP")).toIPv4Address();
-    return QHostAddress(first + quint32(i)).toString();
-}
 
 void TstE2eReadable::initTestCase()
 {
@@ -70,14 +62,7 @@ void TstE2eReadable::initTestCase()
     QVERIFY(work.isValid());
     QDir().mkpath(QStringLiteral(SHOT_DIR));
 
-    devices.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    devices.start(QStringLiteral("ip"),
-                  {QStringLiteral("netns"), QStringLiteral("exec"), qEnvironmentVariable("QUOR_DEVNS"),
-                   QStringLiteral(FAKEDEVICE_PROGRAM), QStringLiteral("--first"), deviceIp(0),
-                   QStringLiteral("--count"), QStringLiteral("1"), QStringLiteral("--record"),
-                   work.filePath(QStringLiteral("devices.rec"))});
-    QVERIFY(devices.waitForStarted(5000));
-    QVERIFY2(devices.waitForReadyRead(5000) && devices.readLine().trimmed() == "ready",
+    QVERIFY2(devices.start(QStringLiteral(FAKEDEVICE_PROGRAM), 1, work.filePath(QStringLiteral("devices.rec"))),
              "the fake device did not come up");
 
     // The store the program finds in its working folder at start.
@@ -90,7 +75,7 @@ void TstE2eReadable::initTestCase()
         QVERIFY(store.connectDb());
         QVERIFY(store.createDbTable());
         // Row 1's address lies in the host's network with nobody behind it.
-        const QStringList ips{deviceIp(0), QStringLiteral("192.0.2.99"), deviceIp(0), deviceIp(0)};
+        const QStringList ips{FakeDeviceProcess::deviceAddress(0), QStringLiteral("192.0.2.99"), FakeDeviceProcess::deviceAddress(0), FakeDeviceProcess::deviceAddress(0)};
         for (int i = 0; i < ips.size(); ++i) {
             QVERIFY(store.insertDb(QStringLiteral("Dev%1").arg(i + 1), ips.at(i),
                                    QStringLiteral("00:11:22:33:44:%1").arg(i + 50), QStringLiteral("8234"),
@@ -112,13 +97,7 @@ void TstE2eReadable::initTestCase()
 void TstE2eReadable::cleanupTestCase()
 {
     app.stop();
-    if (devices.state() != QProcess::NotRunning) {
-        devices.terminate();
-        if (!devices.waitForFinished(3000)) {
-            devices.kill();
-            devices.waitForFinished(3000);
-        }
-    }
+    devices.stop();
     desk.stop();
 }
 
