@@ -5,8 +5,8 @@ import QtQuick 2.4
 // in, as if the dialog were declared there.
 //
 // The dialog is a document of its own, named by `source`, and no document
-// compiled at start refers to it: the dialogs module and what it pulls in
-// (the widgets library among them) load only with the first dialog.
+// compiled at start refers to it: the dialogs module and its plugin load only
+// with the first dialog.
 Item {
     id: maker
 

@@ -23,13 +23,15 @@ Item {
     // "Delete" with a stored mode current.
     signal delMode()
 
-    // Called once the current mode is gone from the store: drops its entry
-    // and goes back to "Default".
+    // The made dialog's field follows the name; its own cuts assign its text,
+    // so a binding there would not last.
     onEditTextChanged: {
         if (dialog && dialog.edit.text !== editText)
             dialog.edit.text = editText
     }
 
+    // Called once the current mode is gone from the store: drops its entry
+    // and goes back to "Default".
     function removeCurrent() {
         var index = previewCom.currentIndex
         if (index <= 0)
@@ -110,10 +112,11 @@ Item {
         dialogName: "saveDialog"
         onMade: {
             // The field reports every change, its own cuts among them,
-            // before it first takes the box's text.
+            // before it first takes the name; later names reach it through
+            // onEditTextChanged.
             var edit = dialog.edit
             edit.textChanged.connect(function () { selfDefineMode.editText = edit.text })
-            edit.text = Qt.binding(function () { return selfDefineMode.editText })
+            edit.text = selfDefineMode.editText
             dialog.tipsText = Qt.binding(function () { return selfDefineMode.tipsText })
             dialog.tipsVisible = Qt.binding(function () { return selfDefineMode.tipsVisible })
             dialog.save.connect(selfDefineMode.saveMode)
