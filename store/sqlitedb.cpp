@@ -324,6 +324,11 @@ SqliteDb::~SqliteDb()
     db.close();
 }
 
+bool SqliteDb::keepsName(const QString &name) const
+{
+    return storeKeepsText(name);
+}
+
 bool SqliteDb::connectDb()
 {
     // Let go of our own handle first, so replacing the default connection

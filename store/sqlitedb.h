@@ -24,6 +24,10 @@ public slots:
     bool searchArgument();
     QString getArgument(QString name);
 
+    // Whether a device or mode name would read back from the store as given;
+    // the store refuses any other.
+    bool keepsName(const QString &name) const;
+
     int getDbTableIndex();
     bool insertDb(QString name, QString ip, QString mac, QString port,
                   QString mode, QString define_num, QString reso);

@@ -99,25 +99,6 @@ QtObject {
         setDevDialog.selectAllFlag += 1
     }
 
-    // What the store keeps exactly: no lone surrogate, no U+FFFE or U+FFFF,
-    // no leading U+FEFF.
-    function storeKeeps(name) {
-        if (name.charCodeAt(0) === 0xFEFF)
-            return false
-        for (var i = 0; i < name.length; ++i) {
-            var c = name.charCodeAt(i)
-            if (c === 0xFFFE || c === 0xFFFF || (c >= 0xDC00 && c <= 0xDFFF))
-                return false
-            if (c >= 0xD800 && c <= 0xDBFF) {
-                var next = name.charCodeAt(i + 1)
-                if (!(next >= 0xDC00 && next <= 0xDFFF))
-                    return false
-                ++i
-            }
-        }
-        return true
-    }
-
     function configureDevice() {
         if (!root.gIdle)
             return
@@ -130,7 +111,7 @@ QtObject {
         }
         // The device would take a name that the store refuses, and row,
         // record and device would part.
-        if (!storeKeeps(name)) {
+        if (!sqlite.keepsName(name)) {
             setDevDialog.tipsText = qsTr("This name cannot be stored！")
             setDevDialog.tipsVisible = true
             return
