@@ -10,6 +10,7 @@
 #include "spcontrol.h"
 #include "timerctrl.h"
 #include "udpcontrol.h"
+#include "walltimer.h"
 
 int main(int argc, char *argv[])
 {
@@ -27,6 +28,7 @@ int main(int argc, char *argv[])
     qmlRegisterType<SpControl>("user.SpControl", 1, 0, "SpControl");
     qmlRegisterType<TimerCtrl>("user.TimerCtrl", 1, 0, "TimerCtrl");
     qmlRegisterType<SqliteDb>("user.SqliteDb", 1, 0, "SqliteDb");
+    qmlRegisterType<WallTimer>("user.WallTimer", 1, 0, "WallTimer");
 
     QQuickView view;
     setUpMainView(&view, &app);

@@ -42,8 +42,9 @@ Rectangle {
     property string g9chCoordScence3: "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,3,0,0"
     property string g9chCoordScence4: "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,3,0,0"
 
-    // Idle: no single command awaits replies and no batch run steps.
-    readonly property bool gIdle: gSettingFlag === 0 && !cmdFlow.batchRunning
+    // Idle: no single command awaits replies, no batch run steps and no
+    // rows of a press wait for their turn.
+    readonly property bool gIdle: gSettingFlag === 0 && !cmdFlow.batchRunning && !cmdFlow.rowsQueued
 
     // Channel window n (1 to 9).
     function chRect(n) {

@@ -1,4 +1,5 @@
 import QtQuick 2.4
+import user.WallTimer 1.0
 
 // Black notice over the preview; it hides itself 1200 ms after it appeared.
 // A second notice while one shows replaces the text but keeps the deadline.
@@ -42,7 +43,8 @@ Rectangle {
         minimumPointSize: 1
     }
 
-    Timer {
+    // On wall time whatever the display's frame rate.
+    WallTimer {
         id: hideTimer
         interval: 1200
         repeat: false

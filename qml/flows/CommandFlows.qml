@@ -1,4 +1,5 @@
 import QtQuick 2.4
+import user.WallTimer 1.0
 import "../components/modeCoord.js" as ModeJs
 
 // The flows that command devices: Set, Batch Set, Read, the border switch,
@@ -36,6 +37,8 @@ Item {
     property var tipsRect
 
     readonly property bool batchRunning: manyDevTimer.running
+    // Rows of a press are still to be commanded in later turns.
+    readonly property bool rowsQueued: queuedPasses > 0
 
     // A reply counted for the current single command was a miss.
     property bool singleMissed: false
@@ -70,17 +73,39 @@ Item {
     // window keeps drawing and taking replies between groups of rows.
     readonly property int rowsPerTurn: 20
 
-    // step(row) for every row of list, in list order, rowsPerTurn rows a turn.
+    // Passes over rows with groups still to come, and the mark that
+    // stopping a run or a command moves on so that those groups are dropped.
+    property int queuedPasses: 0
+    property int passGeneration: 0
+
+    // step(row, first) for every row of list, in list order, rowsPerTurn
+    // rows a turn; first is true for the first row of the pass.
     function eachRow(list, step) {
-        var next = 0
+        var next = 0, generation = passGeneration, queued = false
         function group() {
             var end = Math.min(next + rowsPerTurn, list.length)
-            for (; next < end; ++next)
-                step(list[next])
-            if (next < list.length)
+            for (; next < end; ++next) {
+                if (generation !== passGeneration)
+                    return
+                step(list[next], next === 0)
+            }
+            if (next < list.length) {
+                if (!queued) {
+                    queued = true
+                    queuedPasses += 1
+                }
                 Qt.callLater(group)
+            } else if (queued) {
+                queued = false
+                queuedPasses -= 1
+            }
         }
         group()
+    }
+
+    function dropQueuedRows() {
+        passGeneration += 1
+        queuedPasses = 0
     }
 
     // The selection rule, then the network test; false after a message.
@@ -102,15 +127,19 @@ Item {
             ipListModel.setProperty(row, "status", status)
     }
 
-    // Status (unless empty), then the configuration call that precedes
-    // every network command; returns the device's stored address.
-    function prepare(row, status) {
+    // Status (unless empty), the device's stored MAC and address, and, for
+    // the first row of a press, the configuration call; returns the address.
+    // One press starts one configuration: while it runs further calls send
+    // nothing, but rows handled over several turns could outlast it and
+    // start a second one with another row's address.
+    function prepare(row, status, configure) {
         if (status !== "")
             setStatus(row, status)
         var name = ipListModel.get(row).name
         root.gMacAddr = sqlite.getMacDb(name)
         var devIp = sqlite.getDeviceIpDb(name)
-        udpCtrl.setDevice(root.gMacAddr, devIp)
+        if (configure)
+            udpCtrl.setDevice(root.gMacAddr, devIp)
         return devIp
     }
 
@@ -140,7 +169,11 @@ Item {
         manyDevTimer.start()
     }
 
-    function stopRun() { manyDevTimer.stop() }
+    // Stops a batch run and drops the rows of any press still queued.
+    function stopRun() {
+        manyDevTimer.stop()
+        dropQueuedRows()
+    }
 
     function inBatchSet() { return manyDevTimer.running && root.gReadWriteFlag === 1 }
 
@@ -313,7 +346,7 @@ Item {
                                    qsTr("Computer IP must be in the same network as device IP")))
                 return
             root.gDevTabCurrentRow = list[0]
-            var devIp = cmdFlow.prepare(list[0], "Processing")
+            var devIp = cmdFlow.prepare(list[0], "Processing", true)
             cmdFlow.versionOnly = true
             udpCtrl.readVersion(devIp)
         } else {
@@ -356,8 +389,8 @@ Item {
         var nine = chs.length === 9
         if (cmdFlow.onNet()) {
             var scene = root.gScenceFlag, border = root.gBorderEn
-            cmdFlow.eachRow(list, function (row) {
-                var devIp = cmdFlow.prepare(row, "Processing")
+            cmdFlow.eachRow(list, function (row, first) {
+                var devIp = cmdFlow.prepare(row, "Processing", first)
                 console.log("udp set scence", scene)
                 if (nine)
                     udpCtrl.anyFourSplit9ch(row, devIp, scene, W, H, coord, border)
@@ -385,8 +418,8 @@ Item {
                                    qsTr("Computer IP must be in the same network as device IP")))
                 return
             root.gSettingFlag = 1
-            cmdFlow.eachRow(list, function (row) {
-                udpCtrl.setResolution(row, cmdFlow.prepare(row, "Disposing"), code)
+            cmdFlow.eachRow(list, function (row, first) {
+                udpCtrl.setResolution(row, cmdFlow.prepare(row, "Disposing", first), code)
             })
         } else {
             if (!cmdFlow.portOpen()) {
@@ -412,8 +445,8 @@ Item {
                 return
             root.gSettingFlag = 1
             var border = root.gBorderEn
-            cmdFlow.eachRow(list, function (row) {
-                udpCtrl.setBorder(row, cmdFlow.prepare(row, "Processing"), border)
+            cmdFlow.eachRow(list, function (row, first) {
+                udpCtrl.setBorder(row, cmdFlow.prepare(row, "Processing", first), border)
             })
         } else {
             if (!cmdFlow.portOpen()) {
@@ -456,9 +489,9 @@ Item {
         root.gSettingFlag = 1
         if (net) {
             var seconds = playTimeEdit.text
-            cmdFlow.eachRow(list, function (row) {
+            cmdFlow.eachRow(list, function (row, first) {
                 root.gDevTabCurrentRow = row
-                var devIp = cmdFlow.prepare(row, "Processing")
+                var devIp = cmdFlow.prepare(row, "Processing", first)
                 if (kind === 2)
                     udpCtrl.playScence(row, devIp)
                 else if (kind === 3)
@@ -500,7 +533,7 @@ Item {
                 return
             }
             root.gDevTabCurrentRow = list[0]
-            var devIp = cmdFlow.prepare(list[0], "Processing")
+            var devIp = cmdFlow.prepare(list[0], "Processing", true)
             udpCtrl.readBack(devIp, root.gScenceFlag)
         } else {
             serialPort.readBack(root.gScenceFlag)
@@ -552,8 +585,8 @@ Item {
             }
             var status = manyDevTimer.flag === 1 ? "Processing" : ""
             var scene = root.gScenceFlag, border = root.gBorderEn
-            cmdFlow.eachRow(list, function (row) {
-                var devIp = cmdFlow.prepare(row, status)
+            cmdFlow.eachRow(list, function (row, first) {
+                var devIp = cmdFlow.prepare(row, status, first)
                 if (n === 9)
                     udpCtrl.anyFourSplit9ch(row, devIp, scene, W, H, coord, border)
                 else
@@ -602,8 +635,10 @@ Item {
         }
     }
 
-    // Drives the batch runs (read back or set all four scenes).
-    Timer {
+    // Drives the batch runs (read back or set all four scenes), on wall
+    // time: a device answering a request's second copy has answered before
+    // the next step.
+    WallTimer {
         id: manyDevTimer
         objectName: "manyDevTimer"
         property int flag: 0

@@ -74,11 +74,6 @@ void TstE2eNetwork::initTestCase()
     QDir appWork(work.path());
     appWork.mkdir(QStringLiteral("app"));
     app.setDisplay(desk.display());
-    // Xvfb has no vertical sync: the threaded render loop's animation clock,
-    // which also drives QML Timers, then runs ahead of wall time while the
-    // busy indicator turns, and the batch read's 1500 ms steps came every
-    // 650 ms. The basic loop keeps the Timers on wall time.
-    app.setEnv(QStringLiteral("QSG_RENDER_LOOP"), QStringLiteral("basic"));
     app.setWorkingDirectory(work.filePath(QStringLiteral("app")));
     QVERIFY(app.start(QStringLiteral(APP_EXECUTABLE)));
     QVERIFY2(desk.waitForWindow(QStringLiteral("Quorbalent Control Software(V0109)")), "no window");

@@ -10,6 +10,7 @@
 
 #include <QAtomicInt>
 #include <QMutex>
+#include <QProcess>
 #include <QThread>
 #include <QUdpSocket>
 
@@ -135,6 +136,7 @@ DeviceRig::DeviceRig(QObject *parent)
 
 DeviceRig::~DeviceRig()
 {
+    endLoad();
     delete forger;
     qDeleteAll(devices);
     delete serial;
@@ -206,6 +208,38 @@ int DeviceRig::forgedSent() const
 QString DeviceRig::forgedMac(int i) const
 {
     return ReplyForger::macOf(i);
+}
+
+int DeviceRig::loadAllCores(int seconds)
+{
+    endLoad();
+    const int cores = qMax(1, QThread::idealThreadCount());
+    for (int i = 0; i < cores; ++i) {
+        auto *p = new QProcess;
+        // timeout bounds the loop even if this process dies without ending it,
+        // and passes a terminate on to the loop.
+        p->start(QStringLiteral("timeout"), {QString::number(seconds), QStringLiteral("sh"), QStringLiteral("-c"),
+                                            QStringLiteral("while :; do :; done")});
+        if (!p->waitForStarted(3000)) {
+            delete p;
+            break;
+        }
+        load << p;
+    }
+    return load.size();
+}
+
+void DeviceRig::endLoad()
+{
+    for (QProcess *p : qAsConst(load)) {
+        p->terminate();
+        if (!p->waitForFinished(3000)) {
+            p->kill();
+            p->waitForFinished(3000);
+        }
+    }
+    qDeleteAll(load);
+    load.clear();
 }
 
 double DeviceRig::nowMs() const

@@ -9,6 +9,7 @@
 #include <QVariantList>
 
 class FakeSerialDevice;
+class QProcess;
 class ReplyForger;
 class RigDevice;
 
@@ -71,6 +72,13 @@ public:
     Q_INVOKABLE QString readBackCommand(int scene) const;
     Q_INVOKABLE QString versionCommand() const;
 
+    // ---- a machine whose cores are all busy ----
+    // One busy loop a core, each a process that ends itself after seconds;
+    // returns how many were started.
+    Q_INVOKABLE int loadAllCores(int seconds);
+    // Ends the busy loops by their process IDs and waits for them.
+    Q_INVOKABLE void endLoad();
+
     // Milliseconds on the clock the network devices stamp frames with.
     Q_INVOKABLE double nowMs() const;
     // Arrival times of the frames of frames(ip).
@@ -82,6 +90,7 @@ private:
     void answerSerial();
 
     QHash<QString, RigDevice *> devices;
+    QList<QProcess *> load;
     ReplyForger *forger = nullptr;
     FakeSerialDevice *serial = nullptr;
     QTimer serialQuiet;

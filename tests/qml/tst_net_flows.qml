@@ -52,6 +52,7 @@ Item {
         }
 
         function cleanup() {
+            rig.endLoad()
             obj("manyDevTimer").stop()
             Find.close(win, "tipsDialog")
             win.destroy()
@@ -604,6 +605,103 @@ Item {
                 compare(status(i), "Succeed", "row " + i)
                 compare(rig.frames(manyIp(i)).length, data.frames, "frames of row " + i)
             }
+        }
+
+        // ---- two hundred rows ----------------------------------------------------
+
+        // Row 0 is the device at 127.0.0.3, which echoes its configuration at
+        // once; rows 1 to 199 stand for devices that never answer.
+        property bool bigStored: false
+        function bigRow(i) {
+            if (i === 0)
+                return { name: "B0", ip: "127.0.0.3", mac: "02007f000003" }
+            var hex = (i < 16 ? "0" : "") + i.toString(16)
+            return { name: "B" + i, ip: "127.0.0." + (55 + i), mac: "0c00000000" + hex }
+        }
+
+        function selectBig() {
+            var db = obj("sqlite"), model = obj("ipListModel"), rows = []
+            model.clear()
+            for (var i = 0; i < 200; ++i) {
+                var d = bigRow(i)
+                if (!bigStored)
+                    verify(db.insertDb(d.name, d.ip, d.mac, "8234", "", "", ""))
+                model.append({ name: d.name, ip: d.ip, status: "Standby" })
+                rows.push(i)
+            }
+            bigStored = true
+            tryCompare(obj("deviceTable"), "rowCount", 200)
+            select(rows)
+            rig.clearFrames()
+        }
+
+        // However late the later groups of rows come, only the first row's
+        // configuration goes out, once per press or batch step.
+        function test_oneConfigurationPerPress_data() {
+            return [
+                { tag: "set", act: "set", presses: 1 },
+                { tag: "batch set", act: "batch", presses: 5 }
+            ]
+        }
+
+        function test_oneConfigurationPerPress(data) {
+            selectBig()
+            verify(rig.loadAllCores(60) > 0)
+            if (data.act === "set")
+                press("previewBtn")
+            else
+                batchSet()
+            tryVerify(function () { return status(199) !== "Standby" }, 10000, "last row reached")
+            waitIdle(20000)
+            rig.endLoad()
+            // Every broadcast at the configuration port is row 0's, at most
+            // three a configuration.
+            var cfg = rig.configFrames("127.0.0.3")
+            verify(cfg.length >= 1)
+            verify(cfg.length <= 3 * data.presses, cfg.length + " broadcasts")
+            for (var i = 0; i < cfg.length; ++i)
+                compare(cfg[i].substr(0, 12), bigRow(0).mac)
+        }
+
+        // A link failure right after the first group of rows went out: none of
+        // the groups still queued is commanded.
+        function test_stopDropsQueuedRows_data() {
+            return [
+                { tag: "set", act: "set" },
+                { tag: "batch set", act: "batch" }
+            ]
+        }
+
+        function test_stopDropsQueuedRows(data) {
+            selectBig()
+            var timer = obj("manyDevTimer")
+            var dialogShown = false
+            // 203.0.113.7 belongs to no interface of this namespace.
+            function failLink() {
+                obj("timerCtrl").updateIpTriggered("203.0.113.7,")
+                dialogShown = Find.shown(win, "tipsDialog")
+            }
+            if (data.act === "set") {
+                press("previewBtn")
+                compare(status(19), "Processing")
+                compare(status(20), "Standby")
+                failLink()
+            } else {
+                // Right after the flow's own handler of the first step.
+                timer.triggered.connect(failLink)
+                batchSet()
+                tryCompare(timer, "running", false, 2000)
+                timer.triggered.disconnect(failLink)
+                compare(status(19), "Processing")
+                compare(win.gIdle, true)
+                compare(obj("busy").running, false)
+            }
+            verify(dialogShown, "the link failure was reported at once")
+            compare(obj("tipsDialog").title, "Quit")
+            // Past the time the queued groups would have taken.
+            wait(1000)
+            for (var i = 20; i < 200; ++i)
+                compare(status(i), "Standby", "row " + i)
         }
     }
 }

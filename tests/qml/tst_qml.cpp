@@ -13,6 +13,7 @@
 #include "spcontrol.h"
 #include "timerctrl.h"
 #include "udpcontrol.h"
+#include "walltimer.h"
 
 class Setup : public QObject
 {
@@ -54,6 +55,7 @@ public slots:
         qmlRegisterType<SpControl>("user.SpControl", 1, 0, "SpControl");
         qmlRegisterType<TimerCtrl>("user.TimerCtrl", 1, 0, "TimerCtrl");
         qmlRegisterType<SqliteDb>("user.SqliteDb", 1, 0, "SqliteDb");
+        qmlRegisterType<WallTimer>("user.WallTimer", 1, 0, "WallTimer");
         // Tests only: the devices the interface talks to.
         qmlRegisterType<DeviceRig>("quor.test", 1, 0, "DeviceRig");
     }

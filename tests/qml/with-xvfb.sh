@@ -17,9 +17,7 @@ while ! grep -q . "$dir/display" 2>/dev/null; do
     fi
     sleep 0.1
 done
-# Without vertical sync the threaded render loop lets QML Timers drift from
-# wall time; the basic loop keeps them on it.
-env -u QT_QUICK_BACKEND DISPLAY=":$(cat "$dir/display")" QT_QPA_PLATFORM=xcb QSG_RENDER_LOOP=basic "$@"
+env -u QT_QUICK_BACKEND DISPLAY=":$(cat "$dir/display")" QT_QPA_PLATFORM=xcb "$@"
 rc=$?
 kill "$pid"
 wait "$pid" 2>/dev/null
