@@ -26,6 +26,16 @@ bool FakeDeviceProcess::start(const QString &program, int count, const QString &
             && m_proc.readLine().trimmed() == "ready";
 }
 
+bool FakeDeviceProcess::setMode(int i, const QString &mode, int arg)
+{
+    const QString line = QStringLiteral("mode %1 %2 %3\n").arg(deviceAddress(i), mode).arg(arg);
+    if (m_proc.write(line.toLatin1()) < 0 || !m_proc.waitForBytesWritten(3000))
+        return false;
+    if (!m_proc.canReadLine() && !m_proc.waitForReadyRead(3000))
+        return false;
+    return m_proc.readLine().trimmed() == "ok";
+}
+
 void FakeDeviceProcess::stop()
 {
     if (m_proc.state() == QProcess::NotRunning)

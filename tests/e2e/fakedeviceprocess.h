@@ -18,6 +18,9 @@ public:
     // receive into `recordFile`, and waits until they answer "ready".
     bool start(const QString &program, int count, const QString &recordFile);
     void stop();
+    // How device i answers from now on (a FakeDevice mode by name and its
+    // argument); true once the program has taken it.
+    bool setMode(int i, const QString &mode, int arg = 0);
 
 private:
     QProcess m_proc;

@@ -5,7 +5,9 @@
 // file, one line each:
 //     <ms since start> <device address> <port> <hex text>
 // "ready" goes to standard output once every socket is bound; SIGTERM ends
-// the program with the record complete.
+// the program with the record complete. A line on standard input
+//     mode <device address> <mode> [<argument>]
+// changes how that device answers from then on; "ok" or "bad" answers it.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
@@ -80,6 +82,33 @@ int main(int argc, char *argv[])
     });
     QSocketNotifier quitNotifier(signalPair[1], QSocketNotifier::Read);
     QObject::connect(&quitNotifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&devices, &input]() {
+        char buf[256];
+        const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf - 1);
+        if (n <= 0) {
+            input.setEnabled(false);
+            return;
+        }
+        for (const QByteArray &line : QByteArray(buf, int(n)).split('\n')) {
+            const QList<QByteArray> p = line.simplified().split(' ');
+            if (p.size() < 3 || p[0] != "mode")
+                continue;
+            bool ok = false;
+            bool known = false;
+            const auto m = FakeDevice::Mode(
+                QMetaEnum::fromType<FakeDevice::Mode>().keyToValue(p[2].constData(), &known));
+            for (FakeDevice *d : devices) {
+                if (known && d->ip() == QString::fromLatin1(p[1])) {
+                    d->setMode(m, p.size() > 3 ? p[3].toInt() : 0);
+                    ok = true;
+                }
+            }
+            fprintf(stdout, ok ? "ok\n" : "bad\n");
+            fflush(stdout);
+        }
+    });
 
     fprintf(stdout, "ready\n");
     fflush(stdout);

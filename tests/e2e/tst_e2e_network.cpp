@@ -32,6 +32,33 @@ struct Received {
     QString hex;
 };
 
+// The first copy of each request, in the order they came.
+QList<Received> firstCopies(const QList<Received> &frames)
+{
+    QList<Received> first;
+    QStringList seen;
+    for (const Received &r : frames) {
+        if (!seen.contains(r.hex)) {
+            seen << r.hex;
+            first << r;
+        }
+    }
+    return first;
+}
+
+// The batch read's steps are 1500 ms apart, and so are its requests on the
+// device's side.
+bool stepsKeepTime(const QList<Received> &requests, QString *gaps)
+{
+    bool ok = true;
+    for (int i = 1; i < requests.size(); ++i) {
+        const qint64 gap = requests.at(i).atMs - requests.at(i - 1).atMs;
+        *gaps += QStringLiteral(" %1").arg(gap);
+        ok = ok && qAbs(gap - 1500) <= 75;
+    }
+    return ok;
+}
+
 } // namespace
 
 class TstE2eNetwork : public QObject
@@ -44,6 +71,7 @@ private slots:
     void searchAddsBothDevices();
     void setSendsTheSceneToBothRows();
     void readBringsTheSceneBack();
+    void readAnsweredOnlyAtSecondCopy();
 
 private:
     QList<Received> received(const QString &ip, int port, const QString &codePrefix = QString()) const;
@@ -57,6 +85,7 @@ private:
     QTemporaryDir work;
     QString recordFile;
     QString hostIp;
+    QString readDevice;
 };
 
 void TstE2eNetwork::initTestCase()
@@ -201,7 +230,7 @@ void TstE2eNetwork::readBringsTheSceneBack()
     QVERIFY(desk.click(readButton()));
     // Four scenes, 1500 ms apart; the row's device answers each.
     const QStringList devs{deviceIp(0), deviceIp(1)};
-    QString readDevice;
+    readDevice.clear();
     QElapsedTimer t;
     t.start();
     while (readDevice.isEmpty() && t.elapsed() < 3000) {
@@ -217,6 +246,10 @@ void TstE2eNetwork::readBringsTheSceneBack()
     QCOMPARE(reads.size(), 4);
     for (int scene = 1; scene <= 4; ++scene)
         QCOMPARE(reads.at(scene - 1).hex, commandFrame(readBackCommand(scene), 2 + scene));
+    QString gaps;
+    const bool onTime = stepsKeepTime(reads, &gaps);
+    qInfo("read-back requests apart (ms):%s", qPrintable(gaps));
+    QVERIFY2(onTime, qPrintable(QStringLiteral("gaps") + gaps));
     for (const QString &ip : devs) {
         if (ip != readDevice)
             QVERIFY(received(ip, 8234, QStringLiteral("55a6")).isEmpty());
@@ -233,6 +266,50 @@ void TstE2eNetwork::readBringsTheSceneBack()
     QVERIFY(Pixels::isChannel(after, c + QPoint(-166, 99), 3));
     QVERIFY(Pixels::isChannel(after, c + QPoint(166, 99), 4));
     QVERIFY(Pixels::contains(after, rowState(0), Pixels::succeedLamp));
+}
+
+void TstE2eNetwork::readAnsweredOnlyAtSecondCopy()
+{
+    QVERIFY2(!readDevice.isEmpty(), "no device was read");
+    // From now on the device answers only a request's second copy, 300 ms
+    // after the first: the next step must not have come by then.
+    QVERIFY(devices.setMode(readDevice == deviceIp(0) ? 0 : 1, QStringLiteral("AcknowledgeNth"), 2));
+    const int before = received(readDevice, 8234, QStringLiteral("55a6")).size();
+    QVERIFY(desk.click(presetButton(0)));
+    QTest::qWait(200);
+    QVERIFY(Pixels::isChannel(shot(QStringLiteral("network-before-second-copy-read")),
+                              layoutArea().center() + QPoint(166, -99), 1));
+
+    QVERIFY(desk.click(readButton()));
+    QVERIFY(waitForFrames(readDevice, 8234, QStringLiteral("55a6"), before + 8, 9000));
+    // Let a third copy or a fifth request show if one came.
+    QTest::qWait(1000);
+    const QList<Received> reads = received(readDevice, 8234, QStringLiteral("55a6")).mid(before);
+    QCOMPARE(reads.size(), 8);
+    const QList<Received> requests = firstCopies(reads);
+    QCOMPARE(requests.size(), 4);
+    for (int scene = 1; scene <= 4; ++scene) {
+        const QString hex = requests.at(scene - 1).hex;
+        QCOMPARE(hex.mid(2, 4), readBackCommand(scene));
+        int copies = 0;
+        for (const Received &r : reads)
+            copies += r.hex == hex ? 1 : 0;
+        QCOMPARE(copies, 2);
+    }
+    QString gaps;
+    const bool onTime = stepsKeepTime(requests, &gaps);
+    qInfo("read-back requests apart (ms), answered at the second copy:%s", qPrintable(gaps));
+    QVERIFY2(onTime, qPrintable(QStringLiteral("gaps") + gaps));
+
+    // All four scenes came back: the row shows it and scene 1 is the 2 x 2 split.
+    QVERIFY(desk.click(sceneButton(1)));
+    QTest::qWait(300);
+    const QImage after = shot(QStringLiteral("network-read-second-copy"));
+    const QPoint c = layoutArea().center();
+    QVERIFY(Pixels::isChannel(after, c + QPoint(-166, -99), 1));
+    QVERIFY(Pixels::isChannel(after, c + QPoint(166, -99), 2));
+    QVERIFY(Pixels::contains(after, rowState(0), Pixels::succeedLamp));
+    QVERIFY(devices.setMode(readDevice == deviceIp(0) ? 0 : 1, QStringLiteral("Acknowledge")));
 }
 
 QTEST_GUILESS_MAIN(TstE2eNetwork)

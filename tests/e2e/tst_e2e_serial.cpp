@@ -85,6 +85,8 @@ private:
     SerialAnswers device;
     QByteArray pending;
     QStringList received;
+    // When each frame of received arrived, in ms on the line's clock.
+    QList<qint64> receivedAt;
     QTemporaryDir work;
     QString node;
 };
@@ -134,6 +136,8 @@ QImage TstE2eSerial::shot(const QString &name)
 
 void TstE2eSerial::onBytes()
 {
+    const QList<FakeSerialDevice::Chunk> chunks = line.chunks();
+    const qint64 at = chunks.isEmpty() ? line.elapsedMs() : chunks.first().atMs;
     pending += line.received();
     line.clearReceived();
     for (;;) {
@@ -149,6 +153,7 @@ void TstE2eSerial::onBytes()
         const QByteArray frame = pending.left(n);
         pending.remove(0, n);
         received << QString::fromLatin1(frame.toHex());
+        receivedAt << at;
         for (const QByteArray &reply : device.answer(frame))
             line.write(reply);
     }
@@ -216,6 +221,20 @@ void TstE2eSerial::readBringsTheSceneBack()
     QCOMPARE(reads.size(), 4);
     for (int scene = 1; scene <= 4; ++scene)
         QCOMPARE(reads.at(scene - 1), commandFrame(readBackCommand(scene), 1 + scene));
+    // The batch read's steps are 1500 ms apart, and so are its requests on the line.
+    QList<qint64> at;
+    for (int i = 0; i < received.size(); ++i) {
+        if (received.at(i).startsWith(QLatin1String("55a6")))
+            at << receivedAt.at(i);
+    }
+    QString gaps;
+    bool onTime = true;
+    for (int i = 1; i < at.size(); ++i) {
+        gaps += QStringLiteral(" %1").arg(at.at(i) - at.at(i - 1));
+        onTime = onTime && qAbs(at.at(i) - at.at(i - 1) - 1500) <= 75;
+    }
+    qInfo("read-back requests apart (ms):%s", qPrintable(gaps));
+    QVERIFY2(onTime, qPrintable(QStringLiteral("gaps") + gaps));
 
     QTest::qWait(800);
     QVERIFY(desk.click(sceneButton(1)));
