@@ -482,6 +482,14 @@ Rectangle {
             maximumLength: 3
             text: "1"
             validator: RegExpValidator { regExp: /^(25[0-5]|2[0-4]\d|1\d\d|[1-9]\d|[1-9])$/ }
+            // Three digits fill the narrow field: with the default side
+            // padding, or the font's full letter spacing on a screen denser
+            // than 96 dpi, the text scrolls and its first digit is hidden.
+            style: TextFieldStyle {
+                padding.left: 1
+                padding.right: 1
+                font.letterSpacing: -1
+            }
         }
         Text {
             id: playSecondTxt

@@ -19,14 +19,20 @@ TableView {
 
     // Texts follow the table's state: greyed while it is disabled, light on
     // the selection only while that is drawn in the focused colour (the
-    // unfocused selection is light grey).
+    // unfocused selection is mid grey). On that grey the disabled text would
+    // all but vanish, so the chosen rows of a disabled table keep a dark grey.
     SystemPalette { id: activePalette; colorGroup: SystemPalette.Active }
     SystemPalette { id: disabledPalette; colorGroup: SystemPalette.Disabled }
     function textColor(selected) {
         if (!enabled)
-            return disabledPalette.text
+            return selected ? "#333333" : disabledPalette.text
         return selected && activeFocus ? "white" : activePalette.text
     }
+
+    // Names and addresses at 12 px, the size of the window's 9-point font on
+    // a 96-dpi screen: on denser screens the larger font would not leave the
+    // longest name, address and status whole beside the scroll bar.
+    readonly property int cellPixelSize: 12
 
     // Rows that arrive while the view lays itself out (the stored devices at
     // start-up) can leave it scrolled part-way, the first row under the
@@ -130,7 +136,7 @@ TableView {
         objectName: "nameColumn"
         role: "name"
         title: "Dev(" + table.devNum + ")"
-        width: 63
+        width: 75
         movable: false
         resizable: false
         delegate: Item {
@@ -139,6 +145,7 @@ TableView {
                 verticalAlignment: Text.AlignVCenter
                 elide: Text.ElideRight
                 textFormat: Text.PlainText
+                font.pixelSize: table.cellPixelSize
                 color: table.textColor(styleData.selected)
                 text: " " + (styleData.value === undefined ? "" : styleData.value)
             }
@@ -150,7 +157,7 @@ TableView {
         objectName: "ipColumn"
         role: "ip"
         title: "IP"
-        width: 113
+        width: 107
         movable: false
         resizable: false
         delegate: Item {
@@ -159,6 +166,7 @@ TableView {
                 verticalAlignment: Text.AlignVCenter
                 elide: Text.ElideRight
                 textFormat: Text.PlainText
+                font.pixelSize: table.cellPixelSize
                 color: table.textColor(styleData.selected)
                 text: styleData.value === undefined ? "" : styleData.value
             }
@@ -171,7 +179,7 @@ TableView {
         role: "status"
         title: "State"
         // The longest status with its lamp, clear of the vertical scroll bar.
-        width: 82
+        width: 76
         movable: false
         resizable: false
         delegate: Item {

@@ -47,7 +47,9 @@ Rectangle {
 
     // The device's own version text: shown as plain text, never as markup.
     // Its length is the device's choice: it keeps inside the border and
-    // above the product line, each line elided at the right.
+    // above the product line. Long lines wrap rather than run under the
+    // edge, and a text taller than the room ends with the last whole line
+    // that fits, elided.
     Text {
         id: versionText
         objectName: "versionText"
@@ -58,8 +60,8 @@ Rectangle {
         anchors.right: parent.right
         anchors.rightMargin: 16
         anchors.bottom: productLine.top
+        wrapMode: Text.Wrap
         elide: Text.ElideRight
-        clip: true
         textFormat: Text.PlainText
         visible: false
     }

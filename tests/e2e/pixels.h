@@ -2,10 +2,12 @@
 #define PIXELS_H
 
 #include <QColor>
+#include <QHash>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
 
+#include <cmath>
 #include <functional>
 
 // What a person sees at a place on a screenshot: a status lamp's colour, the
@@ -28,6 +30,49 @@ inline bool processingLamp(QRgb c) { return near(c, 255, 255, 0, 40); } // yello
 // The hint texts of the device dialog.
 inline bool hintRed(QRgb c) { return qRed(c) > 180 && qGreen(c) < 90 && qBlue(c) < 90; }
 inline bool dark(QRgb c) { return qGray(c) < 60; }
+
+inline bool neutral(QRgb c)
+{
+    return qAbs(qRed(c) - qGreen(c)) < 30 && qAbs(qGreen(c) - qBlue(c)) < 30 && qAbs(qRed(c) - qBlue(c)) < 30;
+}
+
+// Relative luminance of an sRGB colour and the contrast ratio of two, as
+// the accessibility guidelines define them (1 to 21).
+inline double luminance(QRgb c)
+{
+    auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+
+inline double contrast(QRgb a, QRgb b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+// The colour most pixels in rect have: a cell's background.
+inline QRgb commonColour(const QImage &img, const QRect &rect)
+{
+    QHash<QRgb, int> counts;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            if (img.valid(x, y))
+                ++counts[img.pixel(x, y) | 0xff000000u];
+        }
+    }
+    QRgb best = 0;
+    int bestCount = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > bestCount) {
+            best = it.key();
+            bestCount = it.value();
+        }
+    }
+    return best;
+}
 
 // The smallest rectangle around the pixels in rect that pass test; null
 // when none does.

@@ -1,8 +1,9 @@
 // What a person can read on the real window at its start size and at
 // 800 x 600, with this desktop's fonts: each row status with its lamp inside
 // the row's State cell and clear of the scroll bar, the switching label
-// greyed while its button is disabled, and the device dialog's longest hint
-// inside the dialog. Rows are stored before the start; the first row's
+// greyed while its button is disabled, the device dialog's longest hint
+// inside the dialog, every digit of a typed switching interval, and the
+// chosen rows of the table while it is disabled. Rows are stored before the start; the first row's
 // device answers, the second row's address has no device behind it.
 #include <QDir>
 #include <QSqlDatabase>
@@ -29,6 +30,82 @@ QRect playLabelArea()
     return QRect(inGroup(0, 430, 180, 100 + 6), QSize(105, 14));
 }
 
+bool ink(QRgb c) { return qGray(c) < 128; }
+
+// The interval field's frame, found on the screenshot: it begins where the
+// "Interval" box ends, which its font decides. Its sides are the first
+// columns in the switching row that are frame grey most of their height
+// (the switching button's follow further right).
+QRect intervalField(const QImage &img)
+{
+    const QRect band(inGroup(0, 430, 90, 100 - 4), QSize(90, 34));
+    auto frameGrey = [](QRgb c) { return Pixels::neutral(c) && qGray(c) >= 140 && qGray(c) <= 190; };
+    QList<int> sides;
+    for (int x = band.left(); x <= band.right(); ++x) {
+        int n = 0;
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            n += img.valid(x, y) && frameGrey(img.pixel(x, y)) ? 1 : 0;
+        if (n >= 18)
+            sides << x;
+    }
+    if (sides.isEmpty())
+        return QRect();
+    const int left = sides.first();
+    int right = -1;
+    for (int x : sides) {
+        if (x >= left + 20 && x <= left + 30)
+            right = x;
+    }
+    if (right < 0)
+        return QRect();
+    int top = -1, bottom = -1;
+    for (int y = band.top(); y <= band.bottom(); ++y) {
+        int n = 0;
+        for (int x = left + 3; x <= right - 3; ++x)
+            n += frameGrey(img.pixel(x, y)) ? 1 : 0;
+        if (n >= right - left - 8) {
+            if (top < 0)
+                top = y;
+            bottom = y;
+        }
+    }
+    if (top < 0 || bottom - top < 20)
+        return QRect();
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// How many pixels of a cell's text reach the given contrast with the
+// cell's background, and the highest contrast there. Only neutral pixels
+// count: the status lamp is not text.
+struct TextContrast
+{
+    int strong = 0;
+    double best = 1;
+};
+
+TextContrast textContrast(const QImage &img, const QRect &cell, double wanted)
+{
+    const QRgb background = Pixels::commonColour(img, cell);
+    TextContrast result;
+    for (int y = cell.top(); y <= cell.bottom(); ++y) {
+        for (int x = cell.left(); x <= cell.right(); ++x) {
+            const QRgb c = img.pixel(x, y);
+            if (!Pixels::neutral(c))
+                continue;
+            const double k = Pixels::contrast(c, background);
+            result.best = qMax(result.best, k);
+            if (k >= wanted)
+                ++result.strong;
+        }
+    }
+    return result;
+}
+
+bool lightRow(const QImage &img, int row)
+{
+    return qGray(Pixels::commonColour(img, rowNameCell(row))) > 220;
+}
+
 } // namespace
 
 class TstE2eReadable : public QObject
@@ -42,6 +119,8 @@ private slots:
     void everyStatusShowsItsLamp();
     void dialogHintInsideTheDialog();
     void smallWindowKeepsTheTable();
+    void intervalShowsEveryDigit();
+    void disabledSelectionReadable();
 
 private:
     QImage shot(const QString &name);
@@ -227,6 +306,84 @@ void TstE2eReadable::smallWindowKeepsTheTable()
     QVERIFY(desk.resizeWindow(windowTitle, QSize(1024, 768)));
     QTest::qWait(500);
     shot(QStringLiteral("readable-end"));
+}
+
+void TstE2eReadable::intervalShowsEveryDigit()
+{
+    const QRect field = intervalField(shot(QStringLiteral("readable-interval")));
+    QVERIFY2(!field.isNull(), "no interval field in the switching row");
+    QCOMPARE(field.width(), 25);
+    QCOMPARE(field.height(), 26);
+
+    // Typed as an operator does, then left with Tab, so that no cursor
+    // stands beside the digits.
+    const QStringList values{QStringLiteral("255"), QStringLiteral("55"), QStringLiteral("188"),
+                             QStringLiteral("88"), QStringLiteral("1")};
+    QHash<QString, QImage> seen;
+    QHash<QString, QRect> inked;
+    for (const QString &value : values) {
+        QVERIFY(desk.click(field.center()));
+        QVERIFY(desk.key(QStringLiteral("ctrl+a")));
+        QVERIFY(desk.type(value));
+        QVERIFY(desk.key(QStringLiteral("Tab")));
+        QTest::qWait(300);
+        const QImage img = shot(QStringLiteral("readable-interval-%1").arg(value));
+        QCOMPARE(intervalField(img), field);
+        const QRect inside = field.adjusted(1, 1, -1, -1);
+        const QRect digits = Pixels::bounds(img, inside, ink);
+        QVERIFY2(!digits.isNull(), qPrintable(value));
+        // A blank column between the digits and each side of the frame:
+        // none runs under it.
+        QVERIFY2(digits.left() >= field.left() + 2 && digits.right() <= field.right() - 2,
+                 qPrintable(QStringLiteral("%1: digits at %2..%3 in a field at %4..%5").arg(value)
+                                .arg(digits.left()).arg(digits.right()).arg(field.left()).arg(field.right())));
+        seen.insert(value, img.copy(inside));
+        inked.insert(value, digits);
+    }
+    // A hidden first digit would leave the two-digit picture.
+    for (const auto &pair : {qMakePair(QStringLiteral("255"), QStringLiteral("55")),
+                             qMakePair(QStringLiteral("188"), QStringLiteral("88"))}) {
+        QVERIFY2(seen.value(pair.first) != seen.value(pair.second),
+                 qPrintable(pair.first + " looks like " + pair.second));
+        QVERIFY2(inked.value(pair.first).width() >= inked.value(pair.second).width() + 5,
+                 qPrintable(QStringLiteral("%1 is %2 px wide, %3 %4 px").arg(pair.first)
+                                .arg(inked.value(pair.first).width()).arg(pair.second)
+                                .arg(inked.value(pair.second).width())));
+    }
+}
+
+void TstE2eReadable::disabledSelectionReadable()
+{
+    // Row 1 chosen, row 0 not, whatever the tests before left.
+    QImage img = shot(QStringLiteral("readable-chosen"));
+    if (lightRow(img, 1))
+        QVERIFY(desk.click(rowCheck(1)));
+    if (!lightRow(img, 0))
+        QVERIFY(desk.click(rowCheck(0)));
+    QTest::qWait(300);
+    img = shot(QStringLiteral("readable-chosen"));
+    QVERIFY(!lightRow(img, 1) && lightRow(img, 0));
+
+    // On the serial link the table is disabled.
+    QVERIFY(desk.click(rs232Tab()));
+    QTest::qWait(500);
+    img = shot(QStringLiteral("readable-chosen-disabled"));
+    const QRgb chosen = Pixels::commonColour(img, rowNameCell(1));
+    const QRgb other = Pixels::commonColour(img, rowNameCell(0));
+    const double apart = Pixels::contrast(chosen, other);
+    QVERIFY2(apart >= 1.5, qPrintable(QStringLiteral("chosen row %1 against %2: %3:1").arg(chosen, 0, 16)
+                                          .arg(other, 0, 16).arg(apart)));
+    const QList<QPair<const char *, QRect>> cells{{"name", rowNameCell(1)}, {"address", rowIpCell(1)},
+                                                  {"status", rowState(1)}};
+    for (const auto &cell : cells) {
+        const TextContrast text = textContrast(img, cell.second, 3.0);
+        // Stems of the text, not a stray pixel.
+        QVERIFY2(text.strong >= 10, qPrintable(QStringLiteral("%1 of the chosen row: %2 pixels at 3:1, at best %3:1")
+                                                   .arg(QLatin1String(cell.first)).arg(text.strong)
+                                                   .arg(text.best, 0, 'f', 2)));
+    }
+    QVERIFY(desk.click(networkTab()));
+    QTest::qWait(300);
 }
 
 QTEST_GUILESS_MAIN(TstE2eReadable)

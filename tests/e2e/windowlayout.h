@@ -34,7 +34,7 @@ inline QPoint portButton() { return inGroup(8, 52, 205 + 8 + 38, tabBarHeight + 
 
 // "Add Device" at 8, 133: "Search" 8 from the left, 1 from the top; the
 // device table 32 below, 295 x 70, a 1-pixel frame, its header, then its
-// rows; the check column 18 wide, then name 63, IP 113, State 82, which ends
+// rows; the check column 18 wide, then name 75, IP 107, State 76, which ends
 // where the vertical scroll bar begins.
 const int tableHeaderHeight = 20;
 const int tableRowHeight = 20;
@@ -46,8 +46,11 @@ inline QPoint rowCheck(int row)
     return tableOrigin() + QPoint(6, tableHeaderHeight + tableRowHeight * row + tableRowHeight / 2);
 }
 const int tableFrame = 1;
-const int stateColumnLeft = 18 + 63 + 113;
-const int stateColumnWidth = 82;
+const int nameColumnLeft = 18;
+const int nameColumnWidth = 75;
+const int ipColumnWidth = 107;
+const int stateColumnLeft = nameColumnLeft + nameColumnWidth + ipColumnWidth;
+const int stateColumnWidth = 76;
 // The row's State cell: its status text and lamp, left of the scroll bar.
 inline QRect rowState(int row)
 {
@@ -55,7 +58,16 @@ inline QRect rowState(int row)
                                         tableFrame + tableHeaderHeight + tableRowHeight * row),
                  QSize(stateColumnWidth, tableRowHeight));
 }
-inline QPoint rowName(int row) { return rowState(row).center() - QPoint(113 + 63 / 2 + 82 / 2, 0); }
+// The row's name and address cells.
+inline QRect rowNameCell(int row)
+{
+    return rowState(row).translated(nameColumnLeft - stateColumnLeft, 0).adjusted(0, 0, nameColumnWidth - stateColumnWidth, 0);
+}
+inline QRect rowIpCell(int row)
+{
+    return rowNameCell(row).translated(nameColumnWidth, 0).adjusted(0, 0, ipColumnWidth - nameColumnWidth, 0);
+}
+inline QPoint rowName(int row) { return rowNameCell(row).center(); }
 
 // "Common Mode" at 8, 265: preset buttons 42 x 42 from 4 across, five a row,
 // 12 apart across and 6 down.

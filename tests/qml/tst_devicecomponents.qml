@@ -114,7 +114,7 @@ Item {
             var t = makeTable(1)
             t.devNum = 7
             compare(t.columnCount, 4)
-            var expected = [["", 18], ["Dev(7)", 63], ["IP", 113], ["State", 82]]
+            var expected = [["", 18], ["Dev(7)", 75], ["IP", 107], ["State", 76]]
             for (var i = 0; i < 4; ++i) {
                 compare(t.getColumn(i).title, expected[i][0])
                 compare(t.getColumn(i).width, expected[i][1])

@@ -6,7 +6,8 @@ import "find.js" as Find
 // What the window shows fits the room it is given, measured with the
 // desktop's own fonts: every fixed-size text with the longest text it can
 // show, the table's lamps and boxes, the channel label of a narrow window,
-// and the greyed look of disabled parts.
+// and the greyed look of disabled parts. Where a text could be cut, the
+// drawn pixels are compared with the same text drawn with room to spare.
 Item {
     id: top
     width: 1024
@@ -77,6 +78,7 @@ Item {
         function test_tableCellFits_data() {
             return [
                 { tag: "name", role: "name", text: "Dev254" },
+                { tag: "widest name", role: "name", text: "MWMWMW" },
                 { tag: "address", role: "ip", text: "255.255.255.255" }
             ]
         }
@@ -318,6 +320,172 @@ Item {
             var label = Find.object(ch, "chxLabel")
             verify(label.x + label.implicitWidth <= label.parent.width)
             verify(label.y + label.implicitHeight <= label.parent.height)
+        }
+
+        // ---- pixels ----
+
+        function isInk(c) { return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b < 0.5 }
+        function isYellow(c) { return c.r > 0.8 && c.g > 0.8 && c.b < 0.3 }
+
+        // The box around the pixels of img in the rectangle that pass test;
+        // null when none does.
+        function inkBox(img, x0, y0, w, h, test) {
+            var box = null
+            for (var y = Math.max(0, Math.floor(y0)); y < y0 + h; ++y) {
+                for (var x = Math.max(0, Math.floor(x0)); x < x0 + w; ++x) {
+                    if (!test(img.pixel(x, y)))
+                        continue
+                    if (!box) {
+                        box = { left: x, right: x, top: y, bottom: y }
+                    } else {
+                        box.left = Math.min(box.left, x); box.right = Math.max(box.right, x)
+                        box.top = Math.min(box.top, y); box.bottom = Math.max(box.bottom, y)
+                    }
+                }
+            }
+            return box
+        }
+
+        // The ink of text drawn in label's font with room on every side.
+        function referenceInk(label) {
+            var paper = createTemporaryQmlObject(
+                        "import QtQuick 2.4; Rectangle { color: 'white'; width: 300; height: 40 }", top)
+            var t = createTemporaryQmlObject("import QtQuick 2.4; Text { x: 20; y: 10 }", paper)
+            t.font = label.font
+            t.text = label.text
+            waitForRendering(paper)
+            var box = inkBox(grabImage(paper), 0, 0, paper.width, paper.height, isInk)
+            verify(box !== null, "no reference ink for " + label.text)
+            return box
+        }
+
+        // A cell's text shows as wide and as high as with room to spare.
+        function checkWholeText(img, t, label, right, what) {
+            var cell = label.parent.mapToItem(t, 0, 0)
+            var ink = inkBox(img, cell.x, cell.y, right - cell.x, label.parent.height, isInk)
+            var want = referenceInk(label)
+            verify(ink !== null, what + ": no text drawn")
+            var w = ink.right - ink.left, h = ink.bottom - ink.top
+            verify(Math.abs(w - (want.right - want.left)) <= 1 && Math.abs(h - (want.bottom - want.top)) <= 1,
+                   what + ": drawn " + (w + 1) + " x " + (h + 1) + ", whole " + (want.right - want.left + 1)
+                   + " x " + (want.bottom - want.top + 1))
+        }
+
+        // The longest name, address and status with its lamp, in the window's
+        // table beside its vertical scroll bar, with no horizontal one below
+        // the rows (it would cover the second row).
+        function test_longestRowWhole() {
+            rows.append({ name: "MWMWMW", ip: "255.255.255.255", status: "Processing" })
+            rows.append({ name: "Dev254", ip: "255.255.255.255", status: "Processing" })
+            fillRows(3)
+            var t = make("qrc:/components/DeviceTable.qml", { width: 295, height: 70, model: rows })
+            waitForRendering(t)
+            verify(t.viewport.width < t.width - 10, "the scroll bar shows")
+            var img = grabImage(t)
+            var barLeft = t.viewport.mapToItem(t, t.viewport.width, 0).x
+            var names = ["MWMWMW", "Dev254"]
+            for (var r = 0; r < 2; ++r) {
+                var name = Find.byText(t, " " + names[r])
+                checkWholeText(img, t, name, name.parent.mapToItem(t, name.parent.width, 0).x, "name " + names[r])
+                // Both rows show the same address and status: each row's own
+                // cells, found by their height in the table.
+                var rowY = name.parent.mapToItem(t, 0, 0).y
+                var ip = findInRow(t, "255.255.255.255", rowY)
+                checkWholeText(img, t, ip, ip.parent.mapToItem(t, ip.parent.width, 0).x, "address, row " + r)
+                var status = findInRow(t, "Processing", rowY)
+                var lampItem = null
+                for (var i = 0; i < status.parent.children.length; ++i)
+                    if (status.parent.children[i].objectName === "statusLamp")
+                        lampItem = status.parent.children[i]
+                var lampLeft = lampItem.mapToItem(t, 0, 0).x
+                checkWholeText(img, t, status, lampLeft, "status, row " + r)
+                var cell = status.parent.mapToItem(t, 0, 0)
+                var lamp = inkBox(img, cell.x, cell.y, t.width - cell.x, status.parent.height, isYellow)
+                verify(lamp !== null, "no lamp in row " + r)
+                // 11 across with its 1-px border; the border's right side
+                // still left of the scroll bar.
+                verify(lamp.right - lamp.left + 1 >= 8, "lamp " + (lamp.right - lamp.left + 1) + " wide")
+                verify(lamp.right + 2 < barLeft, "lamp ends at " + lamp.right + ", the scroll bar begins at " + barLeft)
+            }
+        }
+
+        // The text item showing text in the row whose cells begin at rowY.
+        function findInRow(t, text, rowY) {
+            var todo = [t]
+            while (todo.length > 0) {
+                var o = todo.shift()
+                var list = Find.kids(o)
+                for (var i = 0; i < list.length; ++i) {
+                    var k = list[i]
+                    if (!k)
+                        continue
+                    if (k.text === text && k.parent && Math.abs(k.parent.mapToItem(t, 0, 0).y - rowY) < 1
+                            && k.visible)
+                        return k
+                    todo.push(k)
+                }
+            }
+            fail("no \"" + text + "\" in the row at " + rowY)
+        }
+
+        // A version text longer and wider than the help panel's room: whole
+        // lines only, none running under the right edge, and the last one
+        // that fits marked as cut.
+        function test_versionTextWholeLines() {
+            var c = Qt.createComponent("qrc:///main.qml")
+            compare(c.status, Component.Ready, c.errorString())
+            var win = createTemporaryObject(c, top)
+            verify(win !== null)
+            var notice = Find.object(win, "tipsRect")
+            tryVerify(function() { return notice && !notice.visible }, 5000, "the start notice goes")
+            var help = Find.object(win, "helpInfo")
+            help.visible = true
+            // Lines of one wide letter, each shifted by narrow ones so that
+            // the right edge falls at another place of a letter on each.
+            var lines = []
+            for (var i = 0; i < 30; ++i)
+                lines.push("iiii".substr(0, i % 4) + Array(51).join("M"))
+            help.tipsTxt = lines.join("\n")
+            help.tipsVisible = true
+            var line = Find.object(help, "versionText")
+            waitForRendering(win)
+            var img = grabImage(win)
+            var box = line.mapToItem(win, 0, 0)
+            var left = Math.round(box.x), right = Math.round(box.x + line.width)
+            // The panel's border lies over the padding above the text.
+            var topY = Math.round(box.y + line.topPadding), bottomY = Math.round(box.y + line.height)
+
+            // Nothing in the box's last two columns: a letter cut by the
+            // edge would reach them.
+            var edge = inkBox(img, right - 2, topY, 2, bottomY - topY, isInk)
+            verify(edge === null, "text at the right edge, rows " + (edge ? edge.top + " to " + edge.bottom : ""))
+
+            // Bands of rows with ink, one per line of text.
+            var bands = []
+            var inBand = false
+            for (var y = topY; y < bottomY; ++y) {
+                var any = inkBox(img, left, y, right - left, 1, isInk) !== null
+                if (any && !inBand)
+                    bands.push({ top: y, bottom: y })
+                if (any)
+                    bands[bands.length - 1].bottom = y
+                inBand = any
+            }
+            verify(bands.length >= 3, bands.length + " lines")
+            var height = bands[0].bottom - bands[0].top
+            for (i = 1; i < bands.length; ++i)
+                verify(Math.abs(bands[i].bottom - bands[i].top - height) <= 1,
+                       "line " + i + " is " + (bands[i].bottom - bands[i].top + 1) + " px high, the first "
+                       + (height + 1))
+            var last = bands[bands.length - 1]
+            var pitch = bands[1].top - bands[0].top
+            verify(bottomY - last.bottom < pitch, "room for another line below the last: "
+                   + (bottomY - last.bottom) + " px, a line takes " + pitch)
+            // The last line ends in an ellipsis: its rightmost ink is dots on
+            // the baseline.
+            var lastInk = inkBox(img, left, last.top, right - left, last.bottom - last.top + 1, isInk)
+            var tail = inkBox(img, lastInk.right - 1, last.top, 2, last.bottom - last.top + 1, isInk)
+            verify(tail.top >= last.bottom - 3, "the last line ends in a letter, not a mark of the cut")
         }
 
         // ---- the main window's labels drawn apart from their controls ----
