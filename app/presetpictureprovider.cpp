@@ -1,7 +1,7 @@
 #include "presetpictureprovider.h"
 
 #include <QQmlEngine>
-#include <QtMath>
+#include <QVector>
 
 QString PresetPictureProvider::providerName()
 {
@@ -26,50 +26,83 @@ QImage PresetPictureProvider::requestImage(const QString &id, QSize *size, const
     return shown;
 }
 
+namespace {
+
+// The picture pixels one shown pixel covers along one axis, and how much of
+// each: in units where a picture pixel is `shownCount` long and a shown pixel
+// `srcCount`, every weight is a whole number and a shown pixel's add up to
+// `srcCount`.
+struct Span {
+    int first;
+    QVector<int> weights;
+};
+
+QVector<Span> spans(int shownCount, int srcCount)
+{
+    QVector<Span> result(shownCount);
+    for (int i = 0; i < shownCount; ++i) {
+        const qint64 begin = qint64(i) * srcCount, end = qint64(i + 1) * srcCount;
+        Span &s = result[i];
+        s.first = int(begin / shownCount);
+        const int last = int((end - 1) / shownCount);
+        for (int p = s.first; p <= last; ++p)
+            s.weights.append(int(qMin(end, qint64(p + 1) * shownCount) - qMax(begin, qint64(p) * shownCount)));
+    }
+    return result;
+}
+
+} // namespace
+
 QImage PresetPictureProvider::reduced(const QImage &picture, const QSize &shown)
 {
     if (picture.isNull() || shown.isEmpty())
         return QImage();
-    // Filtering happens on premultiplied colours, as in a texture; only the
-    // pixels sampled are premultiplied.
+    // Averaging happens on premultiplied colours, so that transparent pixels
+    // add no colour; each pixel is premultiplied as it is read, not the whole
+    // picture at once.
     const QImage src = picture.format() == QImage::Format_ARGB32
             || picture.format() == QImage::Format_ARGB32_Premultiplied || picture.format() == QImage::Format_RGB32
             ? picture : picture.convertToFormat(QImage::Format_ARGB32);
     const bool premultiplied = src.format() != QImage::Format_ARGB32;
-    QImage out(shown, QImage::Format_ARGB32_Premultiplied);
     const int sw = src.width(), sh = src.height();
+    const int dw = shown.width(), dh = shown.height();
+    const QVector<Span> xs = spans(dw, sw);
+    const QVector<Span> ys = spans(dh, sh);
 
-    // For each shown column (row): the two picture columns around its centre
-    // and the weight of the second; outside the picture the edge repeats.
-    struct Tap { int a, b; double w; };
-    auto taps = [](int shownCount, int srcCount) {
-        QVector<Tap> t(shownCount);
-        for (int i = 0; i < shownCount; ++i) {
-            const double u = (i + 0.5) * srcCount / shownCount - 0.5;
-            const int a = qFloor(u);
-            t[i] = {qBound(0, a, srcCount - 1), qBound(0, a + 1, srcCount - 1), u - a};
+    QImage out(shown, QImage::Format_ARGB32_Premultiplied);
+    // Per shown row: the sums of its columns (four channels each), weighted
+    // across and then down; a row's weights add up to sw * sh.
+    QVector<quint64> rowSums(dw * 4);
+    QVector<quint64> lineSums(dw * 4);
+    const quint64 total = quint64(sw) * quint64(sh);
+    for (int j = 0; j < dh; ++j) {
+        rowSums.fill(0);
+        const Span &down = ys[j];
+        for (int k = 0; k < down.weights.size(); ++k) {
+            const QRgb *line = reinterpret_cast<const QRgb *>(src.constScanLine(down.first + k));
+            lineSums.fill(0);
+            for (int i = 0; i < dw; ++i) {
+                const Span &across = xs[i];
+                quint64 *sum = lineSums.data() + 4 * i;
+                for (int m = 0; m < across.weights.size(); ++m) {
+                    const QRgb v = line[across.first + m];
+                    const QRgb p = premultiplied ? v : qPremultiply(v);
+                    const quint64 w = quint64(across.weights[m]);
+                    sum[0] += w * qAlpha(p);
+                    sum[1] += w * qRed(p);
+                    sum[2] += w * qGreen(p);
+                    sum[3] += w * qBlue(p);
+                }
+            }
+            const quint64 w = quint64(down.weights[k]);
+            for (int c = 0; c < dw * 4; ++c)
+                rowSums[c] += w * lineSums[c];
         }
-        return t;
-    };
-    const QVector<Tap> xs = taps(shown.width(), sw);
-    const QVector<Tap> ys = taps(shown.height(), sh);
-    auto pixel = [&](const QRgb *line, int x) { return premultiplied ? line[x] : qPremultiply(line[x]); };
-
-    for (int j = 0; j < shown.height(); ++j) {
-        const QRgb *top = reinterpret_cast<const QRgb *>(src.constScanLine(ys[j].a));
-        const QRgb *bottom = reinterpret_cast<const QRgb *>(src.constScanLine(ys[j].b));
-        const double wy = ys[j].w;
-        QRgb *line = reinterpret_cast<QRgb *>(out.scanLine(j));
-        for (int i = 0; i < shown.width(); ++i) {
-            const Tap &x = xs[i];
-            const QRgb p[4] = {pixel(top, x.a), pixel(top, x.b), pixel(bottom, x.a), pixel(bottom, x.b)};
-            auto mix = [&](int shift) {
-                auto c = [shift](QRgb v) { return double((v >> shift) & 0xff); };
-                const double upper = c(p[0]) * (1 - x.w) + c(p[1]) * x.w;
-                const double lower = c(p[2]) * (1 - x.w) + c(p[3]) * x.w;
-                return uint(qBound(0, qRound(upper * (1 - wy) + lower * wy), 255)) << shift;
-            };
-            line[i] = mix(24) | mix(16) | mix(8) | mix(0);
+        QRgb *outLine = reinterpret_cast<QRgb *>(out.scanLine(j));
+        for (int i = 0; i < dw; ++i) {
+            const quint64 *sum = rowSums.constData() + 4 * i;
+            auto mean = [total](quint64 s) { return int((s + total / 2) / total); };
+            outLine[i] = qRgba(mean(sum[1]), mean(sum[2]), mean(sum[3]), mean(sum[0]));
         }
     }
     return out;

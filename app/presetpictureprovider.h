@@ -4,10 +4,11 @@
 #include <QQuickImageProvider>
 
 // The preset buttons' pictures, decoded once and reduced to the size they are
-// shown at. The reduction samples each shown pixel at its centre between the
-// four nearest picture pixels, as the scene graph does when it draws the
-// whole picture into a small button, so the buttons look as they would with
-// the full picture while only the small one stays in memory.
+// shown at, so that only the small picture stays in memory. The reduction is
+// by area: each shown pixel is the average of the picture pixels it covers,
+// those at its edges by the part of them it covers. Sampling instead (as the
+// scene graph does when it draws the whole picture into a small button)
+// drops the figures' thin strokes at a reduction of more than ten times.
 //
 // The id is the picture's path in the resource set, e.g. "images/1.png".
 class PresetPictureProvider : public QQuickImageProvider
@@ -20,7 +21,7 @@ public:
 
     QImage requestImage(const QString &id, QSize *size, const QSize &requestedSize) override;
 
-    // `picture` reduced to `shown`, sampled as described above.
+    // `picture` reduced to `shown` by area, as described above.
     static QImage reduced(const QImage &picture, const QSize &shown);
 };
 

@@ -131,127 +131,143 @@ Rectangle {
         height = center.chxOldHeight;
     }
 
+    // The whole window, bands included. While an area is held, Qt Quick
+    // delivers no hover, and the held area's own hover state lags behind a
+    // window that moves under the pointer; this one's exit comes whenever
+    // the pointer leaves the window after a release.
     MouseArea {
-        id: center
-
-        property point chxOldPos
-        property int chxOldWidth
-        property int chxOldHeight
-        property int doubleClickFlag: 1
-        property point pressPointer
-        property point pressPos
-        property bool moved: false
-
-        x: rect.borderW
-        y: rect.borderW
-        width: Math.max(0, rect.width - 2 * rect.borderW)
-        height: Math.max(0, rect.height - 2 * rect.borderW)
-        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        id: hoverArea
+        anchors.fill: parent
+        acceptedButtons: Qt.NoButton
         hoverEnabled: true
-        cursorShape: pressed ? Qt.ClosedHandCursor : Qt.OpenHandCursor
+        onExited: rect.border.color = "black"
 
-        onEntered: if (!pressed) rect.border.color = "white"
-        onExited: if (!pressed) rect.border.color = "black"
+        MouseArea {
+            id: center
 
-        onPressed: {
-            rect.clickFlag = 1;
-            pressPointer = rect.pointerInPreview(center, mouse);
-            pressPos = Qt.point(rect.x, rect.y);
-            moved = false;
-            if (mouse.button === Qt.LeftButton)
-                rect.singleClick();
-        }
-        onPositionChanged: {
-            if (!pressed)
-                return;
-            var p = rect.pointerInPreview(center, mouse);
-            var nx = pressPos.x + p.x - pressPointer.x;
-            var ny = pressPos.y + p.y - pressPointer.y;
-            rect.x = Math.max(rect.minX, Math.min(nx, rect.previewW - rect.borderW - rect.width));
-            rect.y = Math.max(rect.minY, Math.min(ny, rect.previewH - rect.borderW - rect.height));
-            moved = true;
-            doubleClickFlag = 1;
-            rect.border.color = "white";
-        }
-        onReleased: {
-            rect.clickFlag = 0;
-            if (mouse.button === Qt.RightButton && !moved)
-                menu.popup();
-        }
-        onDoubleClicked: {
-            if (mouse.button !== Qt.LeftButton)
-                return;
-            doubleClickFlag = doubleClickFlag === 1 ? 0 : 1;
-            if (doubleClickFlag === 0) {
-                rect.snap();
-                rect.border.color = "Thistle";
-                console.log("extend");
-            } else {
-                rect.restore();
-                rect.border.color = "white";
-                console.log("back");
-            }
-        }
-    }
+            property point chxOldPos
+            property int chxOldWidth
+            property int chxOldHeight
+            property int doubleClickFlag: 1
+            property point pressPointer
+            property point pressPos
+            property bool moved: false
 
-    // Resize bands: horizontal rule -1 left, 1 right, 0 none; the same vertically.
-    Repeater {
-        model: [
-            { name: "left", h: -1, v: 0, cursor: Qt.SizeHorCursor },
-            { name: "right", h: 1, v: 0, cursor: Qt.SizeHorCursor },
-            { name: "top", h: 0, v: -1, cursor: Qt.SizeVerCursor },
-            { name: "bottom", h: 0, v: 1, cursor: Qt.SizeVerCursor },
-            { name: "leftTop", h: -1, v: -1, cursor: Qt.SizeFDiagCursor },
-            { name: "rightBottom", h: 1, v: 1, cursor: Qt.SizeFDiagCursor },
-            { name: "leftBottom", h: -1, v: 1, cursor: Qt.SizeBDiagCursor },
-            { name: "rightTop", h: 1, v: -1, cursor: Qt.SizeBDiagCursor }
-        ]
-        delegate: MouseArea {
-            objectName: modelData.name
-            x: modelData.h < 0 ? 0 : modelData.h > 0 ? rect.width - rect.borderW : rect.borderW
-            y: modelData.v < 0 ? 0 : modelData.v > 0 ? rect.height - rect.borderW : rect.borderW
-            width: modelData.h === 0 ? Math.max(0, rect.width - 2 * rect.borderW) : rect.borderW
-            height: modelData.v === 0 ? Math.max(0, rect.height - 2 * rect.borderW) : rect.borderW
+            x: rect.borderW
+            y: rect.borderW
+            width: Math.max(0, rect.width - 2 * rect.borderW)
+            height: Math.max(0, rect.height - 2 * rect.borderW)
+            acceptedButtons: Qt.LeftButton | Qt.RightButton
             hoverEnabled: true
-            cursorShape: modelData.cursor
+            cursorShape: pressed ? Qt.ClosedHandCursor : Qt.OpenHandCursor
 
             onEntered: if (!pressed) rect.border.color = "white"
             onExited: if (!pressed) rect.border.color = "black"
+
             onPressed: {
                 rect.clickFlag = 1;
-                rect.oldRectPos = Qt.point(rect.x, rect.y);
-                rect.oldWidth = Math.floor(rect.width);
-                rect.oldHeight = Math.floor(rect.height);
+                pressPointer = rect.pointerInPreview(center, mouse);
+                pressPos = Qt.point(rect.x, rect.y);
+                moved = false;
+                if (mouse.button === Qt.LeftButton)
+                    rect.singleClick();
             }
             onPositionChanged: {
                 if (!pressed)
                     return;
-                var p = rect.pointerInPreview(this, mouse);
-                if (modelData.h < 0)
-                    rect.resizeLow(true, p.x);
-                else if (modelData.h > 0)
-                    rect.resizeHigh(true, p.x);
-                if (modelData.v < 0)
-                    rect.resizeLow(false, p.y);
-                else if (modelData.v > 0)
-                    rect.resizeHigh(false, p.y);
-                if (rect.x < 0)
-                    rect.x = 0;
-                if (rect.y < 0)
-                    rect.y = 0;
-                if (rect.width < 8)
-                    rect.width = 8;
-                if (rect.height < 8)
-                    rect.height = 8;
+                var p = rect.pointerInPreview(center, mouse);
+                var nx = pressPos.x + p.x - pressPointer.x;
+                var ny = pressPos.y + p.y - pressPointer.y;
+                rect.x = Math.max(rect.minX, Math.min(nx, rect.previewW - rect.borderW - rect.width));
+                rect.y = Math.max(rect.minY, Math.min(ny, rect.previewH - rect.borderW - rect.height));
+                moved = true;
+                doubleClickFlag = 1;
+                rect.border.color = "white";
             }
             onReleased: {
-                rect.clickFlag = 0;
-                // Any band on the left edge: the left edge moves under the
-                // pointer, so the pointer may end up off the band.
-                if (modelData.h < 0 && !containsMouse)
-                    rect.border.color = "black";
+                rect.released(center, mouse);
+                if (mouse.button === Qt.RightButton && !moved)
+                    menu.popup();
+            }
+            onDoubleClicked: {
+                if (mouse.button !== Qt.LeftButton)
+                    return;
+                doubleClickFlag = doubleClickFlag === 1 ? 0 : 1;
+                if (doubleClickFlag === 0) {
+                    rect.snap();
+                    rect.border.color = "Thistle";
+                    console.log("extend");
+                } else {
+                    rect.restore();
+                    rect.border.color = "white";
+                    console.log("back");
+                }
             }
         }
+
+        // Resize bands: horizontal rule -1 left, 1 right, 0 none; the same vertically.
+        Repeater {
+            model: [
+                { name: "left", h: -1, v: 0, cursor: Qt.SizeHorCursor },
+                { name: "right", h: 1, v: 0, cursor: Qt.SizeHorCursor },
+                { name: "top", h: 0, v: -1, cursor: Qt.SizeVerCursor },
+                { name: "bottom", h: 0, v: 1, cursor: Qt.SizeVerCursor },
+                { name: "leftTop", h: -1, v: -1, cursor: Qt.SizeFDiagCursor },
+                { name: "rightBottom", h: 1, v: 1, cursor: Qt.SizeFDiagCursor },
+                { name: "leftBottom", h: -1, v: 1, cursor: Qt.SizeBDiagCursor },
+                { name: "rightTop", h: 1, v: -1, cursor: Qt.SizeBDiagCursor }
+            ]
+            delegate: MouseArea {
+                objectName: modelData.name
+                x: modelData.h < 0 ? 0 : modelData.h > 0 ? rect.width - rect.borderW : rect.borderW
+                y: modelData.v < 0 ? 0 : modelData.v > 0 ? rect.height - rect.borderW : rect.borderW
+                width: modelData.h === 0 ? Math.max(0, rect.width - 2 * rect.borderW) : rect.borderW
+                height: modelData.v === 0 ? Math.max(0, rect.height - 2 * rect.borderW) : rect.borderW
+                hoverEnabled: true
+                cursorShape: modelData.cursor
+
+                onEntered: if (!pressed) rect.border.color = "white"
+                onExited: if (!pressed) rect.border.color = "black"
+                onPressed: {
+                    rect.clickFlag = 1;
+                    rect.oldRectPos = Qt.point(rect.x, rect.y);
+                    rect.oldWidth = Math.floor(rect.width);
+                    rect.oldHeight = Math.floor(rect.height);
+                }
+                onPositionChanged: {
+                    if (!pressed)
+                        return;
+                    var p = rect.pointerInPreview(this, mouse);
+                    if (modelData.h < 0)
+                        rect.resizeLow(true, p.x);
+                    else if (modelData.h > 0)
+                        rect.resizeHigh(true, p.x);
+                    if (modelData.v < 0)
+                        rect.resizeLow(false, p.y);
+                    else if (modelData.v > 0)
+                        rect.resizeHigh(false, p.y);
+                    if (rect.x < 0)
+                        rect.x = 0;
+                    if (rect.y < 0)
+                        rect.y = 0;
+                    if (rect.width < 8)
+                        rect.width = 8;
+                    if (rect.height < 8)
+                        rect.height = 8;
+                }
+                onReleased: rect.released(this, mouse)
+            }
+        }
+    }
+
+    // The window stops at the layout area's edges and at its smallest size
+    // while the pointer goes on: released off the window, the border turns
+    // black, as no exit comes afterwards. Released on it, the border stays.
+    function released(area, mouse) {
+        clickFlag = 0;
+        var p = area.mapToItem(rect, mouse.x, mouse.y);
+        if (p.x < 0 || p.y < 0 || p.x >= width || p.y >= height)
+            border.color = "black";
     }
 
     // Left or top edge to the pointer; the opposite edge stays where it was

@@ -151,17 +151,21 @@ bool Desktop::doubleClick(const QPoint &p)
                     QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
 }
 
-bool Desktop::drag(const QPoint &from, const QPoint &to, int steps)
+bool Desktop::drag(const QPoint &from, const QPoint &to, int steps, int stepMs)
 {
     QStringList args{QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
                      QStringLiteral("sleep"), QStringLiteral("0.05"),
                      QStringLiteral("mousedown"), QStringLiteral("1")};
+    const QString pause = QString::number(stepMs / 1000.0);
     for (int i = 1; i <= steps; ++i) {
         const QPoint p = from + (to - from) * i / steps;
-        args << QStringLiteral("sleep") << QStringLiteral("0.02") << QStringLiteral("mousemove")
-             << QString::number(p.x()) << QString::number(p.y());
+        if (stepMs > 0)
+            args << QStringLiteral("sleep") << pause;
+        args << QStringLiteral("mousemove") << QString::number(p.x()) << QString::number(p.y());
     }
-    args << QStringLiteral("sleep") << QStringLiteral("0.05") << QStringLiteral("mouseup") << QStringLiteral("1");
+    if (stepMs > 0)
+        args << QStringLiteral("sleep") << QStringLiteral("0.05");
+    args << QStringLiteral("mouseup") << QStringLiteral("1");
     return xdotool(args);
 }
 

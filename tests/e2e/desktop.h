@@ -35,8 +35,9 @@ public:
     bool moveTo(const QPoint &p);
     bool click(const QPoint &p, int button = 1);
     bool doubleClick(const QPoint &p);
-    // Press at from, move there in steps, release at to.
-    bool drag(const QPoint &from, const QPoint &to, int steps = 10);
+    // Press at from, move there in steps stepMs apart, release at to; with
+    // stepMs 0 the moves and the release follow each other at once.
+    bool drag(const QPoint &from, const QPoint &to, int steps = 10, int stepMs = 20);
     bool key(const QString &keysym);   // e.g. "Down", "Return", "ctrl+a"
     bool type(const QString &text);
 
