@@ -82,7 +82,9 @@ Item {
             var first = sent[0] - startAt, second = sent[1] - startAt, end = endAt - startAt
             var steps = "broadcasts at " + first + " and " + second + " ms, " + (second - first)
                     + " ms apart, end at " + end + " ms"
-            console.log(steps)
+            console.log(steps + "; " + store.getDbTableIndex() + " of " + count + " devices stored; drops at "
+                        + "ports 1500 and 8234: " + (rig.udpDrops("127.0.0.2", 1500) - drops[0]) + " and "
+                        + (rig.udpDrops("127.0.0.2", 8234) - drops[1]))
             verify(first >= 38 && first <= 100, steps)
             verify(second >= 438 && second <= 500, steps)
             verify(Math.abs(second - first - 400) <= 60, steps)
