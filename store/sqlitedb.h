@@ -30,8 +30,9 @@ public slots:
 
     // Writes between these two reach the file in one commit, so a burst of
     // them costs one sync of the file instead of one each; lookups see them
-    // at once. transaction() is false when the store is closed or a group
-    // is open already; the writes then commit one by one as usual.
+    // at once. transaction() is false when the store is closed or a group is
+    // open already, commit() when none is open or the commit fails (the
+    // group's writes are then undone).
     bool transaction();
     bool commit();
 

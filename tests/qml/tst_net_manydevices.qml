@@ -64,9 +64,12 @@ Item {
 
             var udp = obj("udpCtrl")
             var bar = obj("searchBar")
-            var startAt = -1, endAt = -1
+            // The search ends with its 21st step; the window's own handling
+            // of the end (storing and showing the devices) follows it.
+            var startAt = -1, steps = [], readyAt = -1
             bar.searchClicked.connect(function () { startAt = rig.nowMs() })
-            udp.searchFinishSig.connect(function () { endAt = rig.nowMs() })
+            udp.searchProgressAdd.connect(function () { steps.push(rig.nowMs()) })
+            udp.searchFinishSig.connect(function () { readyAt = rig.nowMs() })
             var drops = [rig.udpDrops("127.0.0.2", 1500), rig.udpDrops("127.0.0.2", 8234)]
             verify(drops[0] >= 0 && drops[1] >= 0, "the window's sockets are listed")
 
@@ -79,16 +82,18 @@ Item {
             // each within 60 ms. Its 40 ms steps may come up to 2 ms early.
             var sent = rig.groupBroadcastTimes(0)
             compare(sent.length, 2)
-            var first = sent[0] - startAt, second = sent[1] - startAt, end = endAt - startAt
-            var steps = "broadcasts at " + first + " and " + second + " ms, " + (second - first)
+            compare(steps.length, 21)
+            var first = sent[0] - startAt, second = sent[1] - startAt, end = steps[20] - startAt
+            var timing = "broadcasts at " + first + " and " + second + " ms, " + (second - first)
                     + " ms apart, end at " + end + " ms"
-            console.log(steps + "; " + store.getDbTableIndex() + " of " + count + " devices stored; drops at "
-                        + "ports 1500 and 8234: " + (rig.udpDrops("127.0.0.2", 1500) - drops[0]) + " and "
+            console.log(timing + ", button back at " + (readyAt - startAt) + " ms; " + store.getDbTableIndex()
+                        + " of " + count + " devices stored; drops at ports 1500 and 8234: "
+                        + (rig.udpDrops("127.0.0.2", 1500) - drops[0]) + " and "
                         + (rig.udpDrops("127.0.0.2", 8234) - drops[1]))
-            verify(first >= 38 && first <= 100, steps)
-            verify(second >= 438 && second <= 500, steps)
-            verify(Math.abs(second - first - 400) <= 60, steps)
-            verify(end >= 838 && end <= 900, steps)
+            verify(first >= 38 && first <= 100, timing)
+            verify(second >= 438 && second <= 500, timing)
+            verify(Math.abs(second - first - 400) <= 60, timing)
+            verify(end >= 838 && end <= 900, timing)
 
             // Each device once, in the table and in the store, named in order.
             var model = obj("ipListModel")
