@@ -6,6 +6,21 @@
 #include <QHostAddress>
 #include <QUdpSocket>
 
+namespace {
+
+// Hundreds of devices answer a search within a few milliseconds, 35 bytes
+// each but about 800 bytes of kernel buffer apiece; the system's default
+// buffer holds some 250 of them. Linux caps the request at
+// net.core.rmem_max.
+const int ReceiveBufferBytes = 1024 * 1024;
+
+// Datagrams read per readyRead: enough to empty the buffer of a full
+// network's replies at once, few enough that a flood cannot keep the thread
+// from its timers; the socket raises readyRead again for the rest.
+const int DatagramsPerRead = 1024;
+
+} // namespace
+
 UdpWorker::UdpWorker()
     : udpSocket(new QUdpSocket)
 {
@@ -22,6 +37,7 @@ void UdpWorker::init(QString hostIp, int hostPort)
     const quint16 port = quint16(hostPort);
     if (udpSocket->bind(QHostAddress(hostIp), port,
                         QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
+        udpSocket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, ReceiveBufferBytes);
         connect(udpSocket, &QUdpSocket::readyRead, this, &UdpWorker::receive);
         return;
     }
@@ -43,15 +59,15 @@ void UdpWorker::send(QString devIp, int devPort, QString cmd)
 
 void UdpWorker::receive()
 {
-    if (!udpSocket->hasPendingDatagrams())
-        return;
-    QByteArray datagram;
-    datagram.resize(int(qMax<qint64>(udpSocket->pendingDatagramSize(), 0)));
-    QHostAddress sender;
-    udpSocket->readDatagram(datagram.data(), datagram.size(), &sender);
-    // A socket bound to an IPv4 address reports IPv4 senders; the mapped
-    // form is folded anyway so address comparisons stay plain.
-    bool isV4 = false;
-    const quint32 v4 = sender.toIPv4Address(&isV4);
-    emit getMsg(datagram, isV4 ? QHostAddress(v4).toString() : sender.toString());
+    for (int n = 0; n < DatagramsPerRead && udpSocket->hasPendingDatagrams(); ++n) {
+        QByteArray datagram;
+        datagram.resize(int(qMax<qint64>(udpSocket->pendingDatagramSize(), 0)));
+        QHostAddress sender;
+        udpSocket->readDatagram(datagram.data(), datagram.size(), &sender);
+        // A socket bound to an IPv4 address reports IPv4 senders; the mapped
+        // form is folded anyway so address comparisons stay plain.
+        bool isV4 = false;
+        const quint32 v4 = sender.toIPv4Address(&isV4);
+        emit getMsg(datagram, isV4 ? QHostAddress(v4).toString() : sender.toString());
+    }
 }

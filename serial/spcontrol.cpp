@@ -119,13 +119,13 @@ void SpControl::disconnectReplies()
 
 // The device of a request that waits while the port is opened or closed can
 // no longer answer it: no reply counts for it from now on, and its time-out
-// reports the failure, once.
+// reports the outcome, once. A version text that has arrived before stays:
+// the request ends with it as it would have without the close.
 void SpControl::cutOffWaitingRequest()
 {
     if (pending == Request::None)
         return;
     disconnectReplies();
-    versionBuf.clear();
     raiseReplyBarrier();
 }
 

@@ -16,7 +16,8 @@ class SpWorker;
 // A reply counts only for the request it answers on the port it came from:
 // one still queued from before a request started, or from before the port
 // was opened or closed, is dropped, and a request waiting while the port is
-// opened or closed ends with its failure at its time-out.
+// opened or closed ends at its time-out: with its failure, or for a version
+// request with the text that had arrived before.
 class SpControl : public QObject
 {
     Q_OBJECT

@@ -321,7 +321,30 @@ SqliteDb::SqliteDb(QObject *parent)
 
 SqliteDb::~SqliteDb()
 {
+    // Closing would roll back writes still grouped.
+    if (grouping)
+        commit();
     db.close();
+}
+
+bool SqliteDb::transaction()
+{
+    if (grouping || !storeOpen())
+        return false;
+    grouping = QSqlDatabase::database(defaultConnectionName(), false).transaction();
+    return grouping;
+}
+
+bool SqliteDb::commit()
+{
+    if (!grouping)
+        return false;
+    grouping = false;
+    QSqlDatabase store = QSqlDatabase::database(defaultConnectionName(), false);
+    if (store.commit())
+        return true;
+    store.rollback();
+    return false;
 }
 
 bool SqliteDb::keepsName(const QString &name) const

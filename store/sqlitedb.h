@@ -28,6 +28,14 @@ public slots:
     // the store refuses any other.
     bool keepsName(const QString &name) const;
 
+    // Writes between these two reach the file in one commit, so a burst of
+    // them costs one sync of the file instead of one each; lookups see them
+    // at once. transaction() is false when the store is closed or a group is
+    // open already, commit() when none is open or the commit fails (the
+    // group's writes are then undone).
+    bool transaction();
+    bool commit();
+
     int getDbTableIndex();
     bool insertDb(QString name, QString ip, QString mac, QString port,
                   QString mode, QString define_num, QString reso);
@@ -83,6 +91,7 @@ public slots:
 
 private:
     QSqlDatabase db;
+    bool grouping = false;
 };
 
 #endif // SQLITEDB_H

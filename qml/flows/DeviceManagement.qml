@@ -43,35 +43,103 @@ QtObject {
         return true
     }
 
-    // A device found by a search ("ip,mac,port") joins the table under the
-    // first free name unless its MAC is known already. Only Dev1 to Dev254
-    // are given out: with all of them in use the device is left out, so
-    // that a flood of replies cannot fill the table.
+    // A whole network answers a search within a few milliseconds, and all
+    // of it is handled on this thread, where the search's own steps and
+    // sockets run too. So a reply is handled at once only when it comes
+    // alone; the rest of a burst waits for the following passes of the
+    // event loop, handled for at most turnBudgetMs a pass. The devices of a
+    // running search are stored in one group that reaches the file when the
+    // search ends, and their rows join the table then: a sync of the file
+    // per device, or the table's first rows, would hold the thread for as
+    // long as they take.
+    readonly property int turnBudgetMs: 10
+    property var waitingReplies: []
+    property bool inBurst: false
+    property Timer nextTurn: Timer {
+        interval: 0
+        onTriggered: devices.handleWaitingReplies(devices.turnBudgetMs)
+    }
+    // Rows of the running search's new devices, in the order found.
+    property var foundRows: []
+    // Whether the running search's devices are written as one group.
+    property bool storeGrouped: false
+    // Names in use, made from the table and the rows still to come at the
+    // first new device, so that a reply costs one lookup and not a pass
+    // over every row; null between searches and after a rename or "Del".
+    property var namesInUse: null
+    // Replies of the running search left out for want of a free name.
+    property int refusedReplies: 0
+
     function addFoundDevice(devInfo) {
+        if (inBurst) {
+            waitingReplies.push(devInfo)
+            return
+        }
+        inBurst = true
+        nextTurn.restart()
+        storeFoundDevice(devInfo)
+    }
+
+    // Handles waiting replies for up to budgetMs (all of them when it is
+    // negative); the burst is over once none waits at the next pass.
+    function handleWaitingReplies(budgetMs) {
+        var start = Date.now()
+        var handled = waitingReplies.length > 0
+        while (waitingReplies.length > 0 && (budgetMs < 0 || Date.now() - start < budgetMs))
+            storeFoundDevice(waitingReplies.shift())
+        if (handled)
+            nextTurn.restart()
+        else
+            inBurst = false
+    }
+
+    function addRows(rows) {
+        if (rows.length === 0)
+            return
+        ipListModel.append(rows)
+        tipsRect.tips(qsTr("Locate Device"))
+    }
+
+    // A device found by a search ("ip,mac,port") is stored under the first
+    // free name unless its MAC is known already. Only Dev1 to Dev254 are
+    // given out: with all of them in use the device is left out, so that a
+    // flood of replies cannot fill the table.
+    function storeFoundDevice(devInfo) {
         var fields = devInfo.split(",")
         var ip = fields[0]
         var mac = fields.length > 1 ? fields[1] : ""
         var port = fields.length > 2 ? fields[2] : ""
         if (sqlite.searchDb("mac", mac) === mac)
             return
-        // The table holds every stored name: one pass over it per reply.
-        var used = Object.create(null)
-        for (var i = 0; i < ipListModel.count; ++i)
-            used[ipListModel.get(i).name] = true
+        if (!namesInUse) {
+            namesInUse = Object.create(null)
+            for (var i = 0; i < ipListModel.count; ++i)
+                namesInUse[ipListModel.get(i).name] = true
+            for (i = 0; i < foundRows.length; ++i)
+                namesInUse[foundRows[i].name] = true
+        }
         var name = ""
         for (var n = 1; n <= 254; ++n) {
-            if (!used["Dev" + n]) {
+            if (!namesInUse["Dev" + n]) {
                 name = "Dev" + n
                 break
             }
         }
         if (name === "") {
-            console.warn("device not added, Dev1 to Dev254 in use: " + devInfo)
+            refusedReplies += 1
             return
         }
+        var searching = searchBar.searchEnable === 1
+        if (searching && !storeGrouped)
+            storeGrouped = sqlite.transaction()
+        // Stored at once, so that the device's next reply finds its MAC.
         sqlite.insertDb(name, ip, mac, port, "", "", "")
-        ipListModel.append({ name: name, ip: ip, status: "Standby" })
-        tipsRect.tips(qsTr("Locate Device"))
+        namesInUse[name] = true
+        var row = { name: name, ip: ip, status: "Standby" }
+        if (searching)
+            foundRows.push(row)
+        else
+            addRows([row])
     }
 
     function selectedRows() {
@@ -149,6 +217,7 @@ QtObject {
         if (!setDevDialog.visible || !req)
             return
         setDevDialog.pending = null
+        namesInUse = null
         if (req.row < ipListModel.count) {
             ipListModel.setProperty(req.row, "name", req.name)
             ipListModel.setProperty(req.row, "ip", req.ip)
@@ -196,6 +265,7 @@ QtObject {
             return
         }
         rows.sort(function (a, b) { return b - a })
+        namesInUse = null
         for (var i = 0; i < rows.length; ++i) {
             if (rows[i] >= ipListModel.count)
                 continue
@@ -214,8 +284,21 @@ QtObject {
             searchBar.progressValue = 1
     }
 
-    // The search is over: the button works again and the count is read afresh.
+    // The search is over: its devices reach the file, the button works again
+    // and the count is read afresh.
     function searchFinished() {
+        handleWaitingReplies(-1)
+        if (storeGrouped) {
+            storeGrouped = false
+            sqlite.commit()
+        }
+        var rows = foundRows
+        foundRows = []
+        addRows(rows)
+        namesInUse = null
+        if (refusedReplies > 0)
+            console.warn("replies not added, Dev1 to Dev254 in use: " + refusedReplies)
+        refusedReplies = 0
         searchBar.searchEnable = 0
         root.gDevNum = sqlite.getDbTableIndex()
     }

@@ -95,6 +95,7 @@ private slots:
     void twoHundredCommandsAtOnce();
     void slotsAreReusedLowestFirst();
     void commandFromResultHandler();
+    void slotFinishedAgainFromItsResultHandler();
     void sendFailureGivesOneError();
     void failedWorkerSendsNothingMore();
     void destroyWhileCommandsRun();
@@ -535,6 +536,40 @@ void tst_UdpControl::commandFromResultHandler()
     QCOMPARE(results.list.at(2).row, 2);
     QVERIFY(results.list.at(2).acked);
     QCOMPARE(device->frames(FakeDevice::CommandPort).size(), 3);
+}
+
+// A result handler that calls the completion slots of the slot being
+// finished, while the task's result is still being delivered, finishes
+// nothing a second time: one result for the row, and the slot works on.
+void tst_UdpControl::slotFinishedAgainFromItsResultHandler()
+{
+    control->initPort(HostIp);
+    LogCapture log;
+    Results results(control.get());
+    bool reentered = false;
+    QMetaObject::Connection again = connect(control.get(), &UdpControl::getAck, this, [&](int row) {
+        if (row != 0 || reentered)
+            return;
+        reentered = true;
+        control->stopReceive(0);
+        control->recvTimeOut(0);
+    });
+    control->playScence(0, DeviceIp);
+    QVERIFY(results.waitFor(1, 3000));
+    QTest::qWait(100);
+    disconnect(again);
+    QVERIFY(reentered);
+    QCOMPARE(results.acks.count(), 1);
+    QCOMPARE(results.misses.count(), 0);
+    QCOMPARE(log.count(QStringLiteral("stopReceive out of turn, ignored")), 1);
+    QCOMPARE(log.count(QStringLiteral("recvTimeOut out of turn, ignored")), 1);
+    QCOMPARE(control->slotBusy.at(0), false);
+
+    control->playScence(1, DeviceIp);
+    QCOMPARE(control->slotBusy.mid(0, 2), (QVector<bool>{true, false}));
+    QVERIFY(results.waitFor(2, 3000));
+    QCOMPARE(results.list.at(1).row, 1);
+    QVERIFY(results.list.at(1).acked);
 }
 
 // A bound worker that cannot send is replaced, and the interface is told once

@@ -19,6 +19,7 @@ private slots:
     void bindFailure();
     void delivery_data();
     void delivery();
+    void burstWhileBusy();
     void sendWritesHexAsOneDatagram();
     void oversizedSendFails();
 };
@@ -74,6 +75,32 @@ void tst_UdpWorker::delivery()
     for (int i = 0; i < datagrams.size(); ++i) {
         QCOMPARE(msgs.at(i).at(0).toByteArray(), datagrams.at(i));
         QCOMPARE(msgs.at(i).at(1).toString(), QString(PeerIp));
+    }
+}
+
+// A whole network answering at once while the worker's thread is busy: more
+// replies than the system's default receive buffer holds (about 250 of 35
+// bytes) are all kept, and the first pass of the event loop hands on every
+// one, in order.
+void tst_UdpWorker::burstWhileBusy()
+{
+    UdpWorker worker;
+    QSignalSpy msgs(&worker, &UdpWorker::getMsg);
+    worker.init(HostIp, Port);
+    QUdpSocket peer;
+    QVERIFY(peer.bind(QHostAddress(PeerIp), 0));
+    const int burst = 400;
+    for (int i = 0; i < burst; ++i) {
+        QByteArray reply(35, '\0');
+        reply[0] = char(i >> 8);
+        reply[1] = char(i);
+        QCOMPARE(peer.writeDatagram(reply, QHostAddress(HostIp), Port), qint64(35));
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(msgs.count(), burst);
+    for (int i = 0; i < burst; ++i) {
+        const QByteArray got = msgs.at(i).at(0).toByteArray();
+        QCOMPARE((quint8(got.at(0)) << 8) | quint8(got.at(1)), i);
     }
 }
 

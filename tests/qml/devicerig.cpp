@@ -9,6 +9,7 @@
 #include "windowconversion.h"
 
 #include <QAtomicInt>
+#include <QFile>
 #include <QMutex>
 #include <QProcess>
 #include <QThread>
@@ -138,6 +139,7 @@ DeviceRig::~DeviceRig()
 {
     endLoad();
     delete forger;
+    delete group;
     qDeleteAll(devices);
     delete serial;
     setPortDeviceFolder(QStringLiteral("/dev"));
@@ -240,6 +242,49 @@ void DeviceRig::endLoad()
     }
     qDeleteAll(load);
     load.clear();
+}
+
+bool DeviceRig::startDeviceGroup(const QString &first, int count)
+{
+    if (group)
+        return false;
+    group = new FakeDeviceGroup;
+    return group->start(first, count);
+}
+
+QVariantList DeviceRig::groupBroadcastTimes(int i) const
+{
+    QVariantList list;
+    if (!group || i < 0 || i >= group->size())
+        return list;
+    for (const FakeDevice::Frame &f : group->at(i)->frames(FakeDevice::ConfigPort)) {
+        if (f.broadcast)
+            list << double(f.atMs);
+    }
+    return list;
+}
+
+int DeviceRig::udpDrops(const QString &ip, int port) const
+{
+    // Lines of /proc/net/udp: "sl local_address rem_address st ... drops",
+    // the local address as the host-order hex of the IPv4 address and port.
+    const quint32 v4 = QHostAddress(ip).toIPv4Address();
+    const quint32 raw = ((v4 & 0xff) << 24) | ((v4 & 0xff00) << 8) | ((v4 >> 8) & 0xff00) | (v4 >> 24);
+    const QString local = QStringLiteral("%1:%2").arg(raw, 8, 16, QLatin1Char('0'))
+                                  .arg(port, 4, 16, QLatin1Char('0')).toUpper();
+    QFile table(QStringLiteral("/proc/net/udp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return -1;
+    // A file of /proc has no size: read it whole.
+    const QList<QByteArray> lines = table.readAll().split('\n');
+    int drops = -1;
+    for (const QByteArray &line : lines) {
+        const QStringList fields = QString::fromLatin1(line).simplified().split(QLatin1Char(' '));
+        if (fields.size() < 13 || fields.at(1) != local)
+            continue;
+        drops = qMax(drops, 0) + fields.last().toInt();
+    }
+    return drops;
 }
 
 double DeviceRig::nowMs() const

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVariantList>
 
+class FakeDeviceGroup;
 class FakeSerialDevice;
 class QProcess;
 class ReplyForger;
@@ -47,6 +48,16 @@ public:
     Q_INVOKABLE int forgedSent() const;
     // The MAC (hex text) of forged reply i.
     Q_INVOKABLE QString forgedMac(int i) const;
+
+    // Many plain devices (they acknowledge and answer searches) on a thread
+    // of their own, from the dotted address first upwards, so that their
+    // answers come at once whatever the window's thread is doing.
+    Q_INVOKABLE bool startDeviceGroup(const QString &first, int count);
+    // Arrival times of the broadcasts that group device i received.
+    Q_INVOKABLE QVariantList groupBroadcastTimes(int i) const;
+    // The kernel's drop count of the UDP sockets bound to ip:port in this
+    // network namespace, -1 when there is none.
+    Q_INVOKABLE int udpDrops(const QString &ip, int port) const;
 
     // ---- serial device ----
     Q_INVOKABLE bool startSerial();
@@ -92,6 +103,7 @@ private:
     QHash<QString, RigDevice *> devices;
     QList<QProcess *> load;
     ReplyForger *forger = nullptr;
+    FakeDeviceGroup *group = nullptr;
     FakeSerialDevice *serial = nullptr;
     QTimer serialQuiet;
     QByteArray serialBuf;

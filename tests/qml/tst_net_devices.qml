@@ -120,11 +120,20 @@ Item {
             // Replies while the search runs: a new device twice, a known MAC
             // at another address.
             udp.haveDevice("192.168.1.150,0a0b0c0d0e05,8234")
+            udp.haveDevice("192.168.1.150,0a0b0c0d0e05,8234")
+            udp.haveDevice("192.168.1.200,0a0b0c0d0e01,8234")
+
+            // The header counts the store only once the search has ended;
+            // the new rows join the table then.
+            var table = obj("deviceTable")
+            compare(table.getColumn(1).title, "Dev(2)")
+            tryCompare(bar, "searchEnable", 0, 5000)
+            compare(table.getColumn(1).title, "Dev(3)")
+            compare(bar.progressValue, 1)
+            compare(Find.object(bar, "searchPercent").text, "100%")
             var tips = obj("tipsRect")
             verify(tips.visible)
             verify(Find.byText(tips, "Locate Device") !== null)
-            udp.haveDevice("192.168.1.150,0a0b0c0d0e05,8234")
-            udp.haveDevice("192.168.1.200,0a0b0c0d0e01,8234")
 
             compare(names(), ["Dev1", "Dev3", "Dev2"])
             compare(obj("ipListModel").get(2).ip, "192.168.1.150")
@@ -135,14 +144,6 @@ Item {
             compare(store.getInfoDb("ip", 3), "192.168.1.150")
             compare(store.getInfoDb("port", 3), "8234")
             compare(store.getInfoDb("ip", 1), "192.168.1.101")
-
-            // The header counts the store only once the search has ended.
-            var table = obj("deviceTable")
-            compare(table.getColumn(1).title, "Dev(2)")
-            tryCompare(bar, "searchEnable", 0, 5000)
-            compare(table.getColumn(1).title, "Dev(3)")
-            compare(bar.progressValue, 1)
-            compare(Find.object(bar, "searchPercent").text, "100%")
         }
 
         // One search, forged replies of distinct devices; returns the
@@ -169,17 +170,15 @@ Item {
 
         // More distinct replies in one search than there are free names
         // among Dev1 to Dev254: exactly the free ones are used, the rest is
-        // left out with a warning each. Once all are in use, a further flood
-        // costs the window next to nothing.
+        // left out, with one warning per search that counts them. Once all
+        // are in use, a further flood costs the window next to nothing.
         function test_floodOfRepliesUsesOnlyFreeNames() {
             boot([["Dev1", "192.168.1.101", "0a0b0c0d0e01"], ["Dev2", "192.168.1.102", "0a0b0c0d0e02"],
                   ["Dev3", "192.168.1.103", "0a0b0c0d0e03"], ["Dev5", "192.168.1.105", "0a0b0c0d0e05"],
                   ["Cam", "192.168.1.106", "0a0b0c0d0e06"]])
             rig = Qt.createQmlObject("import quor.test 1.0; DeviceRig {}", top)
             var free = 250, forged = 260
-            var dropped = /^device not added, Dev1 to Dev254 in use: 10\.66\.\d+\.\d+,0266[0-9a-f]{8},8234$/
-            for (var k = 0; k < forged - free; ++k)
-                ignoreWarning(dropped)
+            ignoreWarning("replies not added, Dev1 to Dev254 in use: " + (forged - free))
             searchWithForgedReplies(0, forged)
 
             var list = names()
@@ -197,8 +196,7 @@ Item {
             // The first replies got the names, in the order they came.
             compare(store.getInfoDb("mac", 6), rig.forgedMac(0))
 
-            for (k = 0; k < forged; ++k)
-                ignoreWarning(dropped)
+            ignoreWarning("replies not added, Dev1 to Dev254 in use: " + forged)
             var longest = searchWithForgedReplies(forged, forged)
             compare(names().length, 5 + free)
             compare(store.getDbTableIndex(), 5 + free)

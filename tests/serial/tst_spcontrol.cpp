@@ -140,6 +140,8 @@ private slots:
     void reopenDropsTheWaitingReply();
     void staleReplyDecidesNothing_data();
     void staleReplyDecidesNothing();
+    void versionTextBeforeCloseCounts_data();
+    void versionTextBeforeCloseCounts();
 
 private:
     bool openDevice(SpControl &ctl);
@@ -687,6 +689,47 @@ void TestSpControl::staleReplyDecidesNothing()
     QVERIFY(out.wait(1));
     QCOMPARE(out.events.size(), 1);
     QCOMPARE(out.events[0].name, QString("getAck"));
+}
+
+void TestSpControl::versionTextBeforeCloseCounts_data()
+{
+    QTest::addColumn<bool>("reopen");
+    QTest::newRow("close") << false;
+    QTest::newRow("re-open") << true;
+}
+
+// The text has reached the controller when the port is closed (or opened
+// anew): the request still lasts its full wait and ends with that text.
+void TestSpControl::versionTextBeforeCloseCounts()
+{
+    QFETCH(bool, reopen);
+    LogCapture log;
+    SpControl ctl;
+    QVERIFY(openDevice(ctl));
+    Outcomes out(ctl);
+
+    ctl.sendVersion();
+    QVERIFY(dev->waitForReceived(5));
+    dev->write(QByteArray("V1.05"));
+    QElapsedTimer t;
+    t.start();
+    while (!log.contains("sp hex read: 56312e3035") && t.elapsed() < 2000)
+        QTest::qWait(5);
+    QVERIFY(log.contains("sp hex read: 56312e3035"));
+    // Let the delivery be handled before the port goes.
+    QTest::qWait(30);
+    QVERIFY(out.events.isEmpty());
+
+    if (reopen)
+        QVERIFY(openDevice(ctl));
+    else
+        ctl.closeSerialPort();
+    QVERIFY(out.wait(1));
+    QCOMPARE(out.events.size(), 1);
+    QCOMPARE(out.events[0].name, QString("versionSuccess"));
+    QCOMPARE(out.events[0].text, QString("V1.05"));
+    QVERIFY2(out.events[0].ms >= 380 && out.events[0].ms < 700, qPrintable(QString::number(out.events[0].ms)));
+    QVERIFY(!log.contains("no version"));
 }
 
 QTEST_GUILESS_MAIN(TestSpControl)

@@ -142,6 +142,7 @@ private slots:
     void existingFileKeepsRows();
     void nothingBeforeConnect();
     void devicesKeepInsertionOrder();
+    void groupedWrites();
     void deviceLookups_data();
     void deviceLookups();
     void deviceWriteRules();
@@ -277,6 +278,32 @@ void TstSqliteDb::nothingBeforeConnect()
     QVERIFY(!saveMode(db, 9, "Wall", layout(9, 10)));
     QCOMPARE(db.readModeInfo9ch("Wall"), QString());
     QVERIFY(!QFile::exists(kFile));
+}
+
+// Writes grouped by transaction() are seen by the store's own lookups at
+// once, reach the file only with commit(), and are kept when the store goes
+// with its group still open.
+void TstSqliteDb::groupedWrites()
+{
+    SqliteDb *db = openStore();
+    QVERIFY(db);
+    QVERIFY(db->transaction());
+    QVERIFY(!db->transaction());
+    QVERIFY(db->insertDb("Dev1", "192.168.1.21", "000000000001", "8234", "", "", ""));
+    QVERIFY(db->insertDb("Dev2", "192.168.1.22", "000000000002", "8234", "", "", ""));
+    QCOMPARE(db->searchDb("mac", "000000000002"), QStringLiteral("000000000002"));
+    QCOMPARE(db->getDbTableIndex(), 2);
+    const QString names = QStringLiteral("select name from device");
+    QCOMPARE(rawRows(names), QStringList());
+    QVERIFY(db->commit());
+    QVERIFY(!db->commit());
+    QCOMPARE(rawRows(names), (QStringList{"Dev1", "Dev2"}));
+
+    QVERIFY(db->transaction());
+    QVERIFY(db->insertDb("Dev3", "192.168.1.23", "000000000003", "8234", "", "", ""));
+    delete m_db;
+    m_db = nullptr;
+    QCOMPARE(rawRows(names), (QStringList{"Dev1", "Dev2", "Dev3"}));
 }
 
 void TstSqliteDb::devicesKeepInsertionOrder()
