@@ -442,10 +442,11 @@ void TstStartup::lockOnlyInPrivateFolder()
         QProcess *second = start(app, env, QProcess::SeparateChannels);
         connect(second, &QProcess::readyReadStandardError, &reading, [&] { secondLog += second->readAllStandardError(); });
         QVERIFY(second->waitForStarted(5000));
+        QVERIFY2(QTest::qWaitFor([&] { return secondLog.contains(guardOff.toUtf8()); }, 10000),
+                 secondLog.constData());
         QVERIFY2(!second->waitForFinished(1500), "an unguarded start must run");
         QCOMPARE(first->state(), QProcess::Running);
         QCOMPARE(firstLog.count(guardOff.toUtf8()), 1);
-        QVERIFY(secondLog.contains(guardOff.toUtf8()));
         QVERIFY(!QFile::exists(QDir(ownDir).filePath(lockName)));
         QVERIFY(!QFile::exists(QDir(base.filePath(QStringLiteral("elsewhere"))).filePath(lockName)));
         if (home == QLatin1String("own open")) // refused as it is, not opened further nor closed
