@@ -9,7 +9,8 @@
 // instance holds a lock file named after its executable path and its login
 // session in a per-user folder; a later start of the same path in the same
 // session finds it held. A lock left by a killed process is taken over, since
-// its holder no longer runs.
+// its holder no longer runs. Without a folder that only this user can change
+// there is no guard: isRunning() says so once and answers false.
 class SingleInstance
 {
 public:
@@ -25,6 +26,8 @@ public:
     // The login session this process runs in: on Windows its session id,
     // elsewhere XDG_SESSION_ID when set, else the user.
     static QString currentSession();
+    // Off Windows: XDG_RUNTIME_DIR when it is the user's alone, else the
+    // program's own 0700 folder in the home folder; empty when neither is.
     static QString defaultLockFolder();
     QString lockFileName() const { return m_lockFileName; }
 

@@ -26,12 +26,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const Datagram &d : datagrams(data, size)) {
         const bool frame = refIsFrame(d.bytes);
         FUZZ_CHECK(Version::isDeviceFrame(d.bytes) == frame);
-        const int nul = d.bytes.indexOf('\0');
-        const QString text = versionText(d.bytes);
-        FUZZ_CHECK(text == QString::fromUtf8(nul < 0 ? d.bytes : d.bytes.left(nul)));
-        FUZZ_CHECK(!text.contains(QChar(0)));
+        // The reply as laid out: UTF-8 up to its first NUL byte, the whole
+        // datagram when it holds none.
+        int end = 0;
+        while (end < d.bytes.size() && d.bytes.at(end) != '\0')
+            ++end;
+        const QString reply = QString::fromUtf8(d.bytes.constData(), end);
+        FUZZ_CHECK(versionText(d.bytes) == reply);
         if (!d.fromOther && !frame)
-            expected += text;
+            expected += reply;
         task.recvMsg(d.bytes, d.fromOther ? otherIp() : deviceIp());
     }
     // Its three ticks: the request, a pause, the decision.

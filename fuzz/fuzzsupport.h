@@ -80,9 +80,24 @@ inline QByteArray refAck(int seq, bool accepted)
     return QByteArray(1, char(0x55)) + body + bytesOf({crc >> 8, crc & 0xff});
 }
 
+// Bytes as hex text, two lower-case digits a byte, high nibble first.
 inline QString hexOf(const QByteArray &bytes)
 {
-    return QString::fromLatin1(bytes.toHex());
+    static const char digits[] = "0123456789abcdef";
+    QString out;
+    out.reserve(2 * bytes.size());
+    for (const char ch : bytes) {
+        out += QLatin1Char(digits[quint8(ch) >> 4]);
+        out += QLatin1Char(digits[quint8(ch) & 0xf]);
+    }
+    return out;
+}
+
+// The CRC field as a frame carries it: four lower-case digits, high byte first.
+inline QString crcHexOf(const QByteArray &bytes)
+{
+    const quint16 crc = refCrc(bytes);
+    return hexOf(bytesOf({crc >> 8, crc & 0xff}));
 }
 
 // Window count of a read-back reply, from its bytes: 42 or 87 bytes, 0x55
@@ -148,6 +163,26 @@ inline bool isHexDigit(QChar c)
 {
     const ushort u = c.unicode();
     return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
+}
+
+// The bytes a hex text stands for: pairs from the start, a space where a pair
+// would begin skipped, a lone last character dropped, any character that is
+// no hex digit read as 0.
+inline QByteArray refHexToBytes(const QString &text)
+{
+    QByteArray out;
+    int i = 0;
+    while (i < text.size()) {
+        if (text.at(i) == QLatin1Char(' ')) {
+            ++i;
+        } else if (i + 1 < text.size()) {
+            out.append(char(refNibble(text.at(i)) << 4 | refNibble(text.at(i + 1))));
+            i += 2;
+        } else {
+            break;
+        }
+    }
+    return out;
 }
 
 // Cuts the input into datagrams: each begins with a byte whose top bit says

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -10,6 +11,11 @@
 
 #include "mainview.h"
 #include "singleinstance.h"
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 // Starts the real executable, as a user would, with a private runtime folder
 // so that the test's instances meet only each other.
@@ -31,15 +37,22 @@ private slots:
     void sessionOfThisProcess();
     void sessionDecidesSecondStart_data();
     void sessionDecidesSecondStart();
+    void lockOnlyInPrivateFolder_data();
+    void lockOnlyInPrivateFolder();
     void windowLimits();
 
 private:
     QProcess *start(const QString &program);
     QProcess *start(const QString &program, const QString &xdgSession);
+    QProcess *start(const QString &program, const QProcessEnvironment &env,
+                    QProcess::ProcessChannelMode mode = QProcess::ForwardedErrorChannel);
+    QProcessEnvironment environment(const QString &xdgSession) const;
     bool waitForLock(const QString &program);
 
     QTemporaryDir m_runtime;
     QTemporaryDir m_work;
+    // A row's folders, removed only after its instances have ended.
+    QScopedPointer<QTemporaryDir> m_rowFolder;
     QList<QProcess *> m_started;
 };
 
@@ -61,6 +74,7 @@ void TstStartup::cleanup()
         delete p;
     }
     m_started.clear();
+    m_rowFolder.reset();
 }
 
 namespace {
@@ -94,7 +108,11 @@ QProcess *TstStartup::start(const QString &program)
 
 QProcess *TstStartup::start(const QString &program, const QString &xdgSession)
 {
-    auto *p = new QProcess;
+    return start(program, environment(xdgSession));
+}
+
+QProcessEnvironment TstStartup::environment(const QString &xdgSession) const
+{
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (xdgSession.isEmpty())
         env.remove(QStringLiteral("XDG_SESSION_ID"));
@@ -103,9 +121,16 @@ QProcess *TstStartup::start(const QString &program, const QString &xdgSession)
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    return env;
+}
+
+QProcess *TstStartup::start(const QString &program, const QProcessEnvironment &env,
+                             QProcess::ProcessChannelMode mode)
+{
+    auto *p = new QProcess;
     p->setProcessEnvironment(env);
     p->setWorkingDirectory(m_work.path());
-    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->setProcessChannelMode(mode);
     p->start(program, QStringList());
     m_started.append(p);
     return p;
@@ -284,6 +309,168 @@ void TstStartup::sessionDecidesSecondStart()
         QCOMPARE(second->exitCode(), 0);
     }
     QCOMPARE(first->state(), QProcess::Running);
+#endif
+}
+
+#ifndef Q_OS_WIN
+namespace {
+
+bool makeFolder(const QString &path, mode_t mode)
+{
+    return QDir().mkpath(path) && ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// Hands a folder to "nobody", as a folder of another user would be.
+bool giveAway(const QString &path)
+{
+    return ::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0;
+}
+
+// Every lock file under a folder, at any depth.
+QStringList locksUnder(const QString &folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QStringList{QStringLiteral("*.lock")}, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next();
+    return found;
+}
+
+} // namespace
+#endif
+
+void TstStartup::lockOnlyInPrivateFolder_data()
+{
+    QTest::addColumn<QString>("runtime");   // how XDG_RUNTIME_DIR is
+    QTest::addColumn<QString>("home");      // how the home folder and the program's own folder in it are
+    QTest::addColumn<QString>("lockIn");    // "runtime", "own" or "" (no guard)
+#ifndef Q_OS_WIN
+    QTest::newRow("runtime folder the user's alone") << "private" << "private" << "runtime";
+    QTest::newRow("runtime folder not set") << "unset" << "private" << "own";
+    QTest::newRow("runtime folder missing") << "missing" << "private" << "own";
+    QTest::newRow("runtime folder not the user's") << "others" << "private" << "own";
+    QTest::newRow("runtime folder open to others") << "open" << "private" << "own";
+    QTest::newRow("runtime folder a link") << "link" << "private" << "own";
+    QTest::newRow("own folder kept from an earlier start") << "missing" << "own kept" << "own";
+    QTest::newRow("own folder readable by others") << "missing" << "own open" << "";
+    QTest::newRow("own folder a link") << "missing" << "own link" << "";
+    QTest::newRow("home folder not the user's") << "missing" << "others" << "";
+    QTest::newRow("home folder open to others") << "open" << "open" << "";
+#endif
+}
+
+// The real executable, started twice with its lock's possible places set up
+// in a folder of the test's own; that folder's tmp/ stands for the shared
+// temporary folder, which every user can write.
+void TstStartup::lockOnlyInPrivateFolder()
+{
+#ifdef Q_OS_WIN
+    QSKIP("the lock's folder is the session's own temporary folder on Windows");
+#else
+    QFETCH(QString, runtime);
+    QFETCH(QString, home);
+    QFETCH(QString, lockIn);
+    if ((runtime == QLatin1String("others") || home == QLatin1String("others")) && geteuid() != 0)
+        QSKIP("handing a folder to another user needs root");
+
+    m_rowFolder.reset(new QTemporaryDir);
+    QTemporaryDir &base = *m_rowFolder;
+    QVERIFY(base.isValid());
+    // A missing runtime folder sits in a missing parent, so that nothing
+    // the program starts can make it on the way.
+    const QString runDir = base.filePath(runtime == QLatin1String("missing") ? QStringLiteral("gone/run")
+                                                                              : QStringLiteral("run"));
+    const QString homeDir = base.filePath(QStringLiteral("home"));
+    const QString ownDir = homeDir + QStringLiteral("/.quorbalent");
+    const QString tmpDir = base.filePath(QStringLiteral("tmp"));
+    QVERIFY(makeFolder(tmpDir, 01777));
+
+    if (runtime == QLatin1String("private") || runtime == QLatin1String("others")) {
+        QVERIFY(makeFolder(runDir, 0700));
+        if (runtime == QLatin1String("others"))
+            QVERIFY(giveAway(runDir));
+    } else if (runtime == QLatin1String("open")) {
+        QVERIFY(makeFolder(runDir, 0777));
+    } else if (runtime == QLatin1String("link")) {
+        QVERIFY(makeFolder(base.filePath(QStringLiteral("real-run")), 0700));
+        QVERIFY(QFile::link(base.filePath(QStringLiteral("real-run")), runDir));
+    }
+
+    if (home == QLatin1String("open")) {
+        QVERIFY(makeFolder(homeDir, 0777));
+    } else {
+        QVERIFY(makeFolder(homeDir, 0755));
+        if (home == QLatin1String("others"))
+            QVERIFY(giveAway(homeDir));
+    }
+    if (home == QLatin1String("own kept"))
+        QVERIFY(makeFolder(ownDir, 0700));
+    if (home == QLatin1String("own open"))
+        QVERIFY(makeFolder(ownDir, 0755));
+    if (home == QLatin1String("own link")) {
+        QVERIFY(makeFolder(base.filePath(QStringLiteral("elsewhere")), 0700));
+        QVERIFY(QFile::link(base.filePath(QStringLiteral("elsewhere")), ownDir));
+    }
+
+    QProcessEnvironment env = environment(QString::fromUtf8(qgetenv("XDG_SESSION_ID")));
+    if (runtime == QLatin1String("unset"))
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    else
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runDir);
+    env.insert(QStringLiteral("HOME"), homeDir);
+    env.insert(QStringLiteral("TMPDIR"), tmpDir);
+
+    const QString app = QStringLiteral(APP_EXECUTABLE);
+    const QString lockName = QFileInfo(SingleInstance(app, base.path()).lockFileName()).fileName();
+    const QString guardOff = QStringLiteral("starting without the single-instance guard");
+    QByteArray firstLog, secondLog;
+    QObject reading; // ends the log readers with this function, before the instances are ended
+    QProcess *first = start(app, env, QProcess::SeparateChannels);
+    connect(first, &QProcess::readyReadStandardError, &reading, [&] { firstLog += first->readAllStandardError(); });
+    QVERIFY(first->waitForStarted(5000));
+
+    if (lockIn.isEmpty()) {
+        // No folder of the user's alone: the program runs unguarded and says so.
+        QVERIFY2(QTest::qWaitFor([&] { return firstLog.contains(guardOff.toUtf8()); }, 10000), firstLog.constData());
+        QProcess *second = start(app, env, QProcess::SeparateChannels);
+        connect(second, &QProcess::readyReadStandardError, &reading, [&] { secondLog += second->readAllStandardError(); });
+        QVERIFY(second->waitForStarted(5000));
+        QVERIFY2(QTest::qWaitFor([&] { return secondLog.contains(guardOff.toUtf8()); }, 10000),
+                 secondLog.constData());
+        QVERIFY2(!second->waitForFinished(1500), "an unguarded start must run");
+        QCOMPARE(first->state(), QProcess::Running);
+        QCOMPARE(firstLog.count(guardOff.toUtf8()), 1);
+        QVERIFY(!QFile::exists(QDir(ownDir).filePath(lockName)));
+        QVERIFY(!QFile::exists(QDir(base.filePath(QStringLiteral("elsewhere"))).filePath(lockName)));
+        if (home == QLatin1String("own open")) // refused as it is, not opened further nor closed
+            QCOMPARE(modeOf(ownDir), mode_t(0755));
+    } else {
+        const QString folder = lockIn == QLatin1String("runtime") ? runDir : ownDir;
+        const QString lock = QDir(folder).filePath(lockName);
+        QVERIFY2(QTest::qWaitFor([&] { return QFile::exists(lock); }, 10000),
+                 qPrintable(locksUnder(tmpDir).join(QLatin1Char(' ')) + QLatin1Char('\n') + firstLog));
+        QVERIFY(!firstLog.contains(guardOff.toUtf8()));
+        const QFileInfo where(folder);
+        QVERIFY(where.isDir() && !where.isSymLink());
+        QCOMPARE(where.ownerId(), uint(geteuid()));
+        QCOMPARE(modeOf(folder), mode_t(0700));
+
+        // The guard works from there: a second start ends at once.
+        QProcess *second = start(app, env);
+        QVERIFY(second->waitForFinished(5000));
+        QCOMPARE(second->exitCode(), 0);
+        QCOMPARE(first->state(), QProcess::Running);
+    }
+    if (lockIn != QLatin1String("runtime"))
+        QVERIFY(!QFile::exists(QDir(runDir).filePath(lockName)));
+    QCOMPARE(locksUnder(tmpDir), QStringList());
 #endif
 }
 
