@@ -1,4 +1,5 @@
 import QtQuick 2.4
+import user.WallTimer 1.0
 
 // Device management: the table's rows at start-up and from a search, the
 // device dialog's confirmation, "Random IP", "Test IP" and "Del". The window
@@ -55,7 +56,7 @@ QtObject {
     readonly property int turnBudgetMs: 10
     property var waitingReplies: []
     property bool inBurst: false
-    property Timer nextTurn: Timer {
+    property WallTimer nextTurn: WallTimer {
         interval: 0
         onTriggered: devices.handleWaitingReplies(devices.turnBudgetMs)
     }
