@@ -225,19 +225,21 @@ void tst_Discovery::configEnds_data()
 
     // The first broadcast goes out on the 2nd tick, 60 ms, and a silent task
     // ends on the 6th, 180 ms; the 30 ms timer is coarse, each tick may come
-    // up to 5% of it early.
+    // up to 5% of it early. An answer must end the task before the 6th tick
+    // could (171 ms), and silence before a wait counted from the last
+    // broadcast would (285 ms).
     QTest::newRow("echo after the first broadcast")
-            << "020000000002" << int(FakeDevice::EchoConfig) << "" << "ack" << 57 << 130 << 1;
+            << "020000000002" << int(FakeDevice::EchoConfig) << "" << "ack" << 57 << 171 << 1;
     QTest::newRow("wrong echo ends it at once")
-            << "020000000002" << int(FakeDevice::WrongEcho) << "" << "configEnd" << 57 << 130 << 1;
+            << "020000000002" << int(FakeDevice::WrongEcho) << "" << "configEnd" << 57 << 171 << 1;
     QTest::newRow("silence") << "020000000002" << int(FakeDevice::NoEcho) << "" << "configEnd"
-                             << 171 << 260 << 3;
+                             << 171 << 285 << 3;
     QTest::newRow("upper-case mac echoed") << "02000000000A" << int(FakeDevice::EchoConfig) << ""
-                                           << "configEnd" << 57 << 130 << 1;
+                                           << "configEnd" << 57 << 171 << 1;
     QTest::newRow("second call only logs") << "020000000002" << int(FakeDevice::NoEcho) << "second"
-                                           << "configEnd" << 171 << 260 << 3;
+                                           << "configEnd" << 171 << 285 << 3;
     QTest::newRow("own broadcast heard") << "020000000002" << int(FakeDevice::NoEcho) << "host"
-                                         << "configEnd" << 171 << 260 << 3;
+                                         << "configEnd" << 171 << 285 << 3;
 }
 
 void tst_Discovery::configEnds()
@@ -278,18 +280,19 @@ void tst_Discovery::configEnds()
     QCOMPARE(heard.list.size(), 1);
     QCOMPARE(heard.list[0].name, result);
     const qint64 at = heard.list[0].atMs - t0;
-    QVERIFY2(at >= minMs && at <= maxMs, qPrintable(QString::number(at)));
+    QVERIFY2(at >= minMs && at < maxMs, qPrintable(QString::number(at)));
     const QList<FakeDevice::Frame> sent = broadcasts(device);
     QCOMPARE(sent.size(), sends);
     for (const FakeDevice::Frame &f : sent)
         QVERIFY(f.hex().startsWith(mac.toLower() + "303030303030"));
     if (sends == 3) {
         // Each on its own tick, counted from the call: a late tick shifts
-        // one broadcast, not the time between two.
+        // one broadcast, not the ones after it, and by no more than an
+        // answer may be late.
         for (int i = 0; i < 3; ++i) {
             const int due = 60 + 30 * i;
             const qint64 at = sent[i].atMs - t0;
-            QVERIFY2(at >= due - due / 20 && at < due + 50, qPrintable(QString::number(at)));
+            QVERIFY2(at >= due - due / 20 && at < due + 111, qPrintable(QString::number(at)));
         }
     }
     QCOMPARE(log.count(QStringLiteral("set device:")), extra == "second" ? 2 : 1);

@@ -270,13 +270,15 @@ void TstDiscoveryTasks::configEnds_data()
 
     // The first broadcast goes out on the 2nd tick, 60 ms, and a silent task
     // ends on the 6th, 180 ms; the 30 ms timer is coarse, each tick may come
-    // up to 5% of it early.
-    QTest::newRow("echo after the first") << "echo" << "ack" << 57 << 150 << 1;
-    QTest::newRow("search reply") << "reply35" << "finish" << 57 << 150 << 1;
-    QTest::newRow("echo differing in one digit") << "wrong" << "finish" << 57 << 150 << 1;
-    QTest::newRow("lower-case echo of an upper-case mac") << "lowered" << "finish" << 57 << 150 << 1;
-    QTest::newRow("own broadcast heard, then silence") << "host" << "finish" << 171 << 300 << 3;
-    QTest::newRow("silence") << "none" << "finish" << 171 << 300 << 3;
+    // up to 5% of it early. An answer must end the task before the 6th tick
+    // could (171 ms), and silence before a wait counted from the last
+    // broadcast would (285 ms).
+    QTest::newRow("echo after the first") << "echo" << "ack" << 57 << 171 << 1;
+    QTest::newRow("search reply") << "reply35" << "finish" << 57 << 171 << 1;
+    QTest::newRow("echo differing in one digit") << "wrong" << "finish" << 57 << 171 << 1;
+    QTest::newRow("lower-case echo of an upper-case mac") << "lowered" << "finish" << 57 << 171 << 1;
+    QTest::newRow("own broadcast heard, then silence") << "host" << "finish" << 171 << 285 << 3;
+    QTest::newRow("silence") << "none" << "finish" << 171 << 285 << 3;
 }
 
 void TstDiscoveryTasks::configEnds()
@@ -319,7 +321,7 @@ void TstDiscoveryTasks::configEnds()
     QCOMPARE(QString(acks.count() ? "ack" : "finish"), result);
     QCOMPARE(run.events.last().name, result);
     const qint64 at = run.named(result).at(0).at;
-    QVERIFY2(at >= minMs && at <= maxMs, qPrintable(QString::number(at)));
+    QVERIFY2(at >= minMs && at < maxMs, qPrintable(QString::number(at)));
     const QList<Event> sent = run.named("send");
     QCOMPARE(sent.size(), sends);
     for (const Event &e : sent)

@@ -74,9 +74,11 @@ void TestSpWorker::refusedNameTouchesNothing()
     QElapsedTimer clock;
     clock.start();
     QVERIFY(!worker.open(com));
-    // Refused before any attempt: no attempt logged, no time spent on them.
+    // Refused before any attempt: no attempt logged, no time spent on them
+    // (300 failing attempts on a missing port take some 370 ms on the build
+    // machine).
     QVERIFY(log.lines().isEmpty());
-    QVERIFY(clock.elapsed() < 50);
+    QVERIFY2(clock.elapsed() < 200, qPrintable(QString::number(clock.elapsed())));
 }
 
 void TestSpWorker::missingPortTriedThreeHundredTimes()
