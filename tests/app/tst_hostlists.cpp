@@ -170,10 +170,11 @@ void TstHostLists::timerDeliversListsAtOnceThenOnTicks()
     QVERIFY(threads.at(1) != QThread::currentThread());
     QCOMPARE(fake->takeCalls(), (QStringList{"ip", "sp"}));
 
+    // The first tick, 2000 ms after the call; a coarse timer may fire up to
+    // 5% early.
     fake->set({"192.168.1.20", "10.0.0.5"}, {"COM3", "COM7"});
-    clock.start();
     QVERIFY(ips.wait(3000));
-    QVERIFY2(clock.elapsed() > 1500 && clock.elapsed() < 2600, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() >= 1900 && clock.elapsed() < 2600, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(ips.takeFirst().at(0).toString(), QStringLiteral("192.168.1.20,10.0.0.5,"));
     QCOMPARE(sps.count(), 0);
     // One tick: ports first, then addresses, off the GUI thread.

@@ -128,7 +128,8 @@ void tst_Discovery::search()
     sendFromHost(device.searchReply());
     QVERIFY(heard.waitFor("searchEnd", 3000));
     const qint64 end = heard.named("searchEnd").at(0).atMs - t0;
-    QVERIFY2(end >= 800 && end < 1100, qPrintable(QString::number(end)));
+    // 21 ticks of a coarse 40 ms timer, each of which may come up to 5% early.
+    QVERIFY2(end >= 798 && end < 1100, qPrintable(QString::number(end)));
 
     // A reply after the end is not reported.
     device.sendFrom(FakeDevice::ConfigPort, QHostAddress(HostIp), FakeDevice::ConfigPort, device.searchReply());
@@ -140,7 +141,11 @@ void tst_Discovery::search()
     QCOMPARE(requests.size(), 2);
     QCOMPARE(requests[0].bytes, FakeDevice::searchRequest());
     QCOMPARE(requests[1].bytes, FakeDevice::searchRequest());
-    QVERIFY(requests[1].atMs - requests[0].atMs >= 350 && requests[1].atMs - requests[0].atMs < 500);
+    // On the 1st and the 11th tick, counted from the call.
+    QVERIFY2(requests[0].atMs - t0 >= 38 && requests[0].atMs - t0 < 200,
+             qPrintable(QString::number(requests[0].atMs - t0)));
+    QVERIFY2(requests[1].atMs - t0 >= 418 && requests[1].atMs - t0 < 600,
+             qPrintable(QString::number(requests[1].atMs - t0)));
     // Answered both broadcasts: reported twice; the host's own datagram not at all.
     const QList<Stamped> found = heard.named("device");
     QCOMPARE(found.size(), 2);
@@ -218,18 +223,23 @@ void tst_Discovery::configEnds_data()
     QTest::addColumn<int>("maxMs");
     QTest::addColumn<int>("sends");
 
+    // The first broadcast goes out on the 2nd tick, 60 ms, and a silent task
+    // ends on the 6th, 180 ms; the 30 ms timer is coarse, each tick may come
+    // up to 5% of it early. An answer must end the task before the 6th tick
+    // could (171 ms), and silence before a wait counted from the last
+    // broadcast would (285 ms).
     QTest::newRow("echo after the first broadcast")
-            << "020000000002" << int(FakeDevice::EchoConfig) << "" << "ack" << 45 << 130 << 1;
+            << "020000000002" << int(FakeDevice::EchoConfig) << "" << "ack" << 57 << 171 << 1;
     QTest::newRow("wrong echo ends it at once")
-            << "020000000002" << int(FakeDevice::WrongEcho) << "" << "configEnd" << 45 << 130 << 1;
+            << "020000000002" << int(FakeDevice::WrongEcho) << "" << "configEnd" << 57 << 171 << 1;
     QTest::newRow("silence") << "020000000002" << int(FakeDevice::NoEcho) << "" << "configEnd"
-                             << 165 << 260 << 3;
+                             << 171 << 285 << 3;
     QTest::newRow("upper-case mac echoed") << "02000000000A" << int(FakeDevice::EchoConfig) << ""
-                                           << "configEnd" << 45 << 130 << 1;
+                                           << "configEnd" << 57 << 171 << 1;
     QTest::newRow("second call only logs") << "020000000002" << int(FakeDevice::NoEcho) << "second"
-                                           << "configEnd" << 165 << 260 << 3;
+                                           << "configEnd" << 171 << 285 << 3;
     QTest::newRow("own broadcast heard") << "020000000002" << int(FakeDevice::NoEcho) << "host"
-                                         << "configEnd" << 165 << 260 << 3;
+                                         << "configEnd" << 171 << 285 << 3;
 }
 
 void tst_Discovery::configEnds()
@@ -270,14 +280,20 @@ void tst_Discovery::configEnds()
     QCOMPARE(heard.list.size(), 1);
     QCOMPARE(heard.list[0].name, result);
     const qint64 at = heard.list[0].atMs - t0;
-    QVERIFY2(at >= minMs && at <= maxMs, qPrintable(QString::number(at)));
+    QVERIFY2(at >= minMs && at < maxMs, qPrintable(QString::number(at)));
     const QList<FakeDevice::Frame> sent = broadcasts(device);
     QCOMPARE(sent.size(), sends);
     for (const FakeDevice::Frame &f : sent)
         QVERIFY(f.hex().startsWith(mac.toLower() + "303030303030"));
     if (sends == 3) {
-        QVERIFY(sent[0].atMs - t0 >= 45 && sent[0].atMs - t0 < 110);
-        QVERIFY(sent[2].atMs - sent[0].atMs >= 45 && sent[2].atMs - sent[0].atMs < 100);
+        // Each on its own tick, counted from the call: a late tick shifts
+        // one broadcast, not the ones after it, and by no more than an
+        // answer may be late.
+        for (int i = 0; i < 3; ++i) {
+            const int due = 60 + 30 * i;
+            const qint64 at = sent[i].atMs - t0;
+            QVERIFY2(at >= due - due / 20 && at < due + 111, qPrintable(QString::number(at)));
+        }
     }
     QCOMPARE(log.count(QStringLiteral("set device:")), extra == "second" ? 2 : 1);
 }

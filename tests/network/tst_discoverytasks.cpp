@@ -123,14 +123,22 @@ void TstDiscoveryTasks::searchTicksAndBroadcasts()
     const QList<Event> end = run.named("finish");
     QCOMPARE(end.size(), 1);
     QCOMPARE(run.events.last().name, QStringLiteral("finish"));
-    QVERIFY2(end[0].at >= 800 && end[0].at < 1100, qPrintable(QString::number(end[0].at)));
+    // The 40 ms timer is coarse: each tick may come up to 5% of it early.
+    QVERIFY2(end[0].at >= 798 && end[0].at < 1100, qPrintable(QString::number(end[0].at)));
 
     const QList<Event> sends = run.named("send");
     QCOMPARE(sends.size(), 2);
     for (const Event &e : sends)
         QCOMPARE(e.text, "255.255.255.255:1500 " + request);
-    QVERIFY2(sends[0].at >= 30 && sends[0].at < 200, qPrintable(QString::number(sends[0].at)));
-    QVERIFY2(sends[1].at >= 420 && sends[1].at < 600, qPrintable(QString::number(sends[1].at)));
+    QVERIFY2(sends[0].at >= 38 && sends[0].at < 200, qPrintable(QString::number(sends[0].at)));
+    QVERIFY2(sends[1].at >= 418 && sends[1].at < 600, qPrintable(QString::number(sends[1].at)));
+    // On the 1st and the 11th tick, each right after that tick's step,
+    // however late the ticks came.
+    QStringList order;
+    for (const Event &e : run.events)
+        order << e.name;
+    QCOMPARE(order.indexOf("send"), 1);
+    QCOMPARE(order.lastIndexOf("send"), 12);
 }
 
 void TstDiscoveryTasks::searchReplies_data()
@@ -260,12 +268,17 @@ void TstDiscoveryTasks::configEnds_data()
     QTest::addColumn<int>("maxMs");
     QTest::addColumn<int>("sends");
 
-    QTest::newRow("echo after the first") << "echo" << "ack" << 50 << 150 << 1;
-    QTest::newRow("search reply") << "reply35" << "finish" << 50 << 150 << 1;
-    QTest::newRow("echo differing in one digit") << "wrong" << "finish" << 50 << 150 << 1;
-    QTest::newRow("lower-case echo of an upper-case mac") << "lowered" << "finish" << 50 << 150 << 1;
-    QTest::newRow("own broadcast heard, then silence") << "host" << "finish" << 170 << 300 << 3;
-    QTest::newRow("silence") << "none" << "finish" << 170 << 300 << 3;
+    // The first broadcast goes out on the 2nd tick, 60 ms, and a silent task
+    // ends on the 6th, 180 ms; the 30 ms timer is coarse, each tick may come
+    // up to 5% of it early. An answer must end the task before the 6th tick
+    // could (171 ms), and silence before a wait counted from the last
+    // broadcast would (285 ms).
+    QTest::newRow("echo after the first") << "echo" << "ack" << 57 << 171 << 1;
+    QTest::newRow("search reply") << "reply35" << "finish" << 57 << 171 << 1;
+    QTest::newRow("echo differing in one digit") << "wrong" << "finish" << 57 << 171 << 1;
+    QTest::newRow("lower-case echo of an upper-case mac") << "lowered" << "finish" << 57 << 171 << 1;
+    QTest::newRow("own broadcast heard, then silence") << "host" << "finish" << 171 << 285 << 3;
+    QTest::newRow("silence") << "none" << "finish" << 171 << 285 << 3;
 }
 
 void TstDiscoveryTasks::configEnds()
@@ -308,7 +321,7 @@ void TstDiscoveryTasks::configEnds()
     QCOMPARE(QString(acks.count() ? "ack" : "finish"), result);
     QCOMPARE(run.events.last().name, result);
     const qint64 at = run.named(result).at(0).at;
-    QVERIFY2(at >= minMs && at <= maxMs, qPrintable(QString::number(at)));
+    QVERIFY2(at >= minMs && at < maxMs, qPrintable(QString::number(at)));
     const QList<Event> sent = run.named("send");
     QCOMPARE(sent.size(), sends);
     for (const Event &e : sent)

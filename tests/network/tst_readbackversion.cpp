@@ -20,16 +20,16 @@ const QString DeviceIp = QStringLiteral("127.0.0.2");
 const QString OtherIp = QStringLiteral("127.0.0.3");
 const quint16 CommandPort = FakeDevice::CommandPort;
 
-// Early by a few ms is allowed for timer coarseness; late by more for a
-// loaded machine.
-const int Early = 50;
+// The tasks' timers are precise: nothing comes before its time. Late by less
+// than the version task's 200 ms tick leaves room for a loaded machine, and a
+// step taken a tick late still fails.
 const int Late = 200;
 
 #define QVERIFY_AROUND(actual, expected)                                                      \
     do {                                                                                      \
         const qint64 a_ = (actual);                                                           \
         const qint64 e_ = (expected);                                                         \
-        QVERIFY2(a_ >= e_ - Early && a_ <= e_ + Late,                                         \
+        QVERIFY2(a_ >= e_ && a_ < e_ + Late,                                                  \
                  qPrintable(QStringLiteral("%1 ms, expected about %2 ms").arg(a_).arg(e_)));  \
     } while (false)
 

@@ -238,14 +238,17 @@ void tst_UdpControl::commandOutcome()
     QCOMPARE(results.list.size(), 1);
     QCOMPARE(results.list.at(0).row, 4);
     QCOMPARE(results.list.at(0).acked, acked);
+    // The task's timer is precise: nothing comes before its time, and less
+    // than a 300 ms tick late leaves room for load while a step taken a tick
+    // late still fails.
     const qint64 took = results.list.at(0).atMs - t0;
-    QVERIFY2(took >= resultMs - 60 && took <= resultMs + 250, qPrintable(QString::number(took)));
+    QVERIFY2(took >= resultMs && took < resultMs + 300, qPrintable(QString::number(took)));
 
     const QList<FakeDevice::Frame> frames = device->frames(FakeDevice::CommandPort);
     QCOMPARE(frames.size(), sends);
     for (int k = 0; k < frames.size(); ++k) {
         const qint64 at = frames.at(k).atMs - t0;
-        QVERIFY2(at >= 600 + 300 * k - 60 && at <= 600 + 300 * k + 200, qPrintable(QString::number(at)));
+        QVERIFY2(at >= 600 + 300 * k && at < 600 + 300 * (k + 1), qPrintable(QString::number(at)));
         QCOMPARE(frames.at(k).hex(), firstFrame(QStringLiteral("a8")));
         QCOMPARE(frames.at(k).from, QHostAddress(HostIp));
         QCOMPARE(frames.at(k).fromPort, quint16(8234));
@@ -615,14 +618,17 @@ void tst_UdpControl::destroyWhileCommandsRun()
 {
     control->initPort(HostIp);
     device->setMode(FakeDevice::Silent);
+    const qint64 t0 = FakeDevice::clockMs();
     for (int row = 0; row < 20; ++row)
         control->playScence(row, DeviceIp);
-    QTest::qWait(650);
+    // Between the first sends and the second.
+    QTRY_COMPARE_WITH_TIMEOUT(device->frameCount(FakeDevice::CommandPort), 20, 1500);
     QElapsedTimer t;
     t.start();
     control.reset();
     QVERIFY(t.elapsed() < 1000);
-    QTest::qWait(300);
+    // Past the time of the second sends: none went out.
+    QTest::qWait(int(qMax<qint64>(0, t0 + 1000 - FakeDevice::clockMs())));
     QCOMPARE(device->frameCount(FakeDevice::CommandPort), 20);
 }
 

@@ -259,17 +259,17 @@ void TestSpControl::commandOutcomes()
 
     ctl.setBorder(1);
     QVERIFY(dev->waitForReceived(5));
-    const qint64 replied = out.now();
     if (!reply.isEmpty())
         dev->write(reply);
     QVERIFY(out.wait(1));
     QCOMPARE(out.events.size(), 1);
     QCOMPARE(out.events[0].name, outcome);
+    // Times count from the request; its wait cannot end before 400 ms.
     if (atOnce) {
-        QVERIFY2(out.events[0].ms - replied < 250, qPrintable(QString::number(out.events[0].ms)));
+        QVERIFY2(out.events[0].ms < 400, qPrintable(QString::number(out.events[0].ms)));
         QVERIFY(!log.contains("sp miss device"));
     } else {
-        QVERIFY2(out.events[0].ms >= 380 && out.events[0].ms < 700,
+        QVERIFY2(out.events[0].ms >= 400 && out.events[0].ms < 700,
                  qPrintable(QString::number(out.events[0].ms)));
         QVERIFY(log.contains("sp miss device"));
     }
@@ -319,18 +319,18 @@ void TestSpControl::readBack()
     for (int size : pieces) {
         dev->write(reply.mid(at, size));
         at += size;
-        if (at < reply.size())
-            QTest::qWait(40); // the worker reads each piece apart
+        if (at < reply.size()) // the worker reads each piece apart
+            QTRY_VERIFY_WITH_TIMEOUT(log.contains("saveByte " + QString::fromLatin1(reply.left(at).toHex())), 5000);
     }
     QVERIFY(out.wait(1));
     QCOMPARE(out.events.size(), 1);
     if (info.isEmpty()) {
         QCOMPARE(out.events[0].name, QString("readBackFail"));
-        QVERIFY2(out.events[0].ms >= 380 && out.events[0].ms < 700, qPrintable(QString::number(out.events[0].ms)));
+        QVERIFY2(out.events[0].ms >= 400 && out.events[0].ms < 700, qPrintable(QString::number(out.events[0].ms)));
     } else {
         QCOMPARE(out.events[0].name, QString("readBackSuccess"));
         QCOMPARE(out.events[0].text, info);
-        QVERIFY(out.events[0].ms < 380);
+        QVERIFY(out.events[0].ms < 400);
     }
     for (const QString &line : logged)
         QVERIFY2(log.contains(line), qPrintable(line));
@@ -368,7 +368,7 @@ void TestSpControl::version()
     QCOMPARE(out.events[0].name, outcome);
     QCOMPARE(out.events[0].text, text);
     // A version request always lasts the full wait.
-    QVERIFY2(out.events[0].ms >= 380 && out.events[0].ms < 700, qPrintable(QString::number(out.events[0].ms)));
+    QVERIFY2(out.events[0].ms >= 400 && out.events[0].ms < 700, qPrintable(QString::number(out.events[0].ms)));
     QCOMPARE(log.contains("no version"), outcome == "versionFail");
 }
 
@@ -416,10 +416,12 @@ void TestSpControl::newRequestGivesUpTheWaitingOne()
     QCOMPARE(out.events.size(), 1);
     QCOMPARE(out.events[0].name, outcome);
     const qint64 after = out.events[0].ms - second;
+    // Judged on the reply, before either request's wait could end.
+    QCOMPARE(log.contains("sp miss device"), !atOnce);
     if (atOnce)
-        QVERIFY2(after < 300, qPrintable(QString::number(after)));
+        QVERIFY2(after < 400, qPrintable(QString::number(after)));
     else
-        QVERIFY2(after >= 380 && after < 700, qPrintable(QString::number(after)));
+        QVERIFY2(after >= 400 && after < 700, qPrintable(QString::number(after)));
 }
 
 void TestSpControl::sequenceRunsOnAcrossRequestsAndReopen()
@@ -465,7 +467,8 @@ void TestSpControl::refusedStoreListSendsNothing()
     QVERIFY(out.wait(1, 1500, 500));
     QCOMPARE(out.events.size(), 1);
     QCOMPARE(out.events[0].name, QString("missDevice"));
-    QVERIFY(out.events[0].ms < 100);
+    QVERIFY(out.events[0].ms < 400);
+    QVERIFY(!log.contains("sp miss device"));
     QVERIFY(log.contains("list error: 7"));
     QVERIFY(dev->received().isEmpty());
 
@@ -516,7 +519,8 @@ void TestSpControl::storeListJudgedByItemCount()
         QVERIFY(out.wait(1, 1500, 500));
         QCOMPARE(out.events.size(), 1);
         QCOMPARE(out.events[0].name, QString("missDevice"));
-        QVERIFY(out.events[0].ms < 100);
+        QVERIFY(out.events[0].ms < 400);
+        QVERIFY(!log.contains("sp miss device"));
         QCOMPARE(log.count(QString("list error: %1").arg(items.size())), 1);
         QVERIFY(dev->received().isEmpty());
         return;
@@ -565,7 +569,7 @@ void TestSpControl::openFailures()
     QVERIFY(out.wait(1));
     QCOMPARE(out.events.size(), 1);
     QCOMPARE(out.events[0].name, QString("missDevice"));
-    QVERIFY2(out.events[0].ms >= 380 && out.events[0].ms < 700, qPrintable(QString::number(out.events[0].ms)));
+    QVERIFY2(out.events[0].ms >= 400 && out.events[0].ms < 700, qPrintable(QString::number(out.events[0].ms)));
 
     // A later open of a real port works.
     QVERIFY(openDevice(ctl));
@@ -585,7 +589,7 @@ void TestSpControl::closedPortWritesNothing()
     ctl.setBorder(1);
     QVERIFY(out.wait(1));
     QCOMPARE(out.events[0].name, QString("missDevice"));
-    QVERIFY2(out.events[0].ms >= 380 && out.events[0].ms < 700, qPrintable(QString::number(out.events[0].ms)));
+    QVERIFY2(out.events[0].ms >= 400 && out.events[0].ms < 700, qPrintable(QString::number(out.events[0].ms)));
     QVERIFY(dev->received().isEmpty());
 
     // The port is free again: the device end can be opened by another worker.
@@ -606,7 +610,7 @@ void TestSpControl::reopenDropsTheWaitingReply()
     QVERIFY(out.wait(1));
     QCOMPARE(out.events.size(), 1);
     QCOMPARE(out.events[0].name, QString("missDevice"));
-    QVERIFY2(out.events[0].ms >= 380 && out.events[0].ms < 700, qPrintable(QString::number(out.events[0].ms)));
+    QVERIFY2(out.events[0].ms >= 400 && out.events[0].ms < 700, qPrintable(QString::number(out.events[0].ms)));
     QVERIFY(log.contains("sp miss device"));
 }
 
@@ -674,7 +678,7 @@ void TestSpControl::staleReplyDecidesNothing()
     QCOMPARE(out.events[0].name, outcome);
     // Decided by a time-out, not by the queued reply.
     const qint64 after = out.events[0].ms - lastStart;
-    QVERIFY2(after >= 380 && after < 700, qPrintable(QString::number(after)));
+    QVERIFY2(after >= 400 && after < 700, qPrintable(QString::number(after)));
 
     // The link works on: a command answered by the device is acknowledged.
     if (!reopen)

@@ -74,9 +74,11 @@ void TestSpWorker::refusedNameTouchesNothing()
     QElapsedTimer clock;
     clock.start();
     QVERIFY(!worker.open(com));
-    // Refused before any attempt: no attempt logged, no time spent on them.
+    // Refused before any attempt: no attempt logged, no time spent on them
+    // (300 failing attempts on a missing port take some 370 ms on the build
+    // machine).
     QVERIFY(log.lines().isEmpty());
-    QVERIFY(clock.elapsed() < 50);
+    QVERIFY2(clock.elapsed() < 200, qPrintable(QString::number(clock.elapsed())));
 }
 
 void TestSpWorker::missingPortTriedThreeHundredTimes()
@@ -122,6 +124,8 @@ void TestSpWorker::deliveries()
         const int before = spy.count();
         dev->write(piece);
         if (delivered[i] == 0) {
+            // Read apart from the next piece, and not passed on.
+            QTRY_VERIFY_WITH_TIMEOUT(log.contains("saveByte " + QString::fromLatin1(all.toHex())), 5000);
             QVERIFY(!spy.wait(150));
         } else {
             QVERIFY(spy.wait(1000));
@@ -162,10 +166,11 @@ void TestSpWorker::receiveBufferIsBounded()
     QSignalSpy spy(&worker, &SpWorker::readyReadData);
 
     dev->write(QByteArray(SpWorker::RecvBufferLimit + 2000, 'x'));
-    QVERIFY(spy.wait(1000));
-    while (spy.wait(150)) {
-        QVERIFY(spy.count() < 20); // bounded
-    }
+    // Deliveries grow until the buffer is full, however the bytes are split.
+    QVERIFY(QTest::qWaitFor([&] {
+        return !spy.isEmpty() && spy.last().at(0).toByteArray().size() >= SpWorker::RecvBufferLimit;
+    }, 5000));
+    QVERIFY(spy.count() < 20); // bounded
     QCOMPARE(spy.last().at(0).toByteArray().size(), SpWorker::RecvBufferLimit);
 
     // A full buffer takes nothing more and neither delivers nor logs again.
