@@ -344,7 +344,8 @@ Item {
             // Steps 150 ms after the start and 1500 ms apart; each device
             // sends 600 ms after its call; the run ends with the fourth
             // acknowledgement, before scene 4 would go a second time.
-            verify(took > 5100 && took < 6200, "took " + took)
+            // A fifth step at 6150 ms would send scene 4 again.
+            verify(took >= 5250 && took < 6150, "took " + took)
             var sizes = [[674, 404], [450, 278], [674, 404], [674, 404]]
             var ips = ["127.0.0.3", "127.0.0.4"]
             for (var i = 0; i < ips.length; ++i) {
@@ -355,7 +356,7 @@ Item {
                                                           win["g4chCoordScence" + s], s), "scene " + s)
                     var at = times[s - 1] - start
                     var due = 150 + 600 + (s - 1) * 1500
-                    verify(Math.abs(at - due) < 250, "scene " + s + " at " + at + ", due " + due)
+                    verify(at >= due && at < due + 300, "scene " + s + " at " + at + ", due " + due)
                 }
             }
             // The preview shows the last scene sent.
@@ -657,6 +658,8 @@ Item {
             // Every broadcast at the configuration port is row 0's, at most
             // three a configuration.
             var cfg = rig.configFrames("127.0.0.3")
+            console.log(data.tag + ": " + cfg.length + " configuration broadcasts over "
+                        + data.presses + " pass(es) of 200 rows, every core busy")
             verify(cfg.length >= 1)
             verify(cfg.length <= 3 * data.presses, cfg.length + " broadcasts")
             for (var i = 0; i < cfg.length; ++i)

@@ -130,7 +130,7 @@ Item {
             compare(textChild(n).text, "Locate Device")
             tryCompare(n, "visible", false, 3000)
             var shown = Date.now() - start
-            verify(shown >= 1150 && shown < 1900, "shown for " + shown + " ms")
+            verify(shown >= 1200 && shown < 1900, "shown for " + shown + " ms")
 
             // A later notice gets its full time again.
             start = Date.now()
@@ -138,21 +138,21 @@ Item {
             compare(n.visible, true)
             tryCompare(n, "visible", false, 3000)
             shown = Date.now() - start
-            verify(shown >= 1150 && shown < 1900, "second notice shown for " + shown + " ms")
+            verify(shown >= 1200 && shown < 1900, "second notice shown for " + shown + " ms")
         }
 
         function test_secondNoticeKeepsTheDeadline() {
             var n = make("TipsRect", { width: 300, height: 170 })
             var start = Date.now()
             n.tips("SCENE\n\tSucceed")
-            wait(900)
+            wait(600)
             compare(n.visible, true)
             n.tips("Volume Set\n\tSucceed")
             compare(textChild(n).text, "Volume Set\n\tSucceed")
             tryCompare(n, "visible", false, 3000)
             var shown = Date.now() - start
-            // A restarted timer would keep it up for at least 2100 ms.
-            verify(shown >= 1150 && shown < 1950, "shown for " + shown + " ms")
+            // A restarted timer would keep it up for at least 1800 ms.
+            verify(shown >= 1200 && shown < 1800, "shown for " + shown + " ms")
         }
 
         function test_noticeShowsMarkupAsText() {
