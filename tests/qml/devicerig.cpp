@@ -3,9 +3,9 @@
 #include "commandframe.h"
 #include "devicecommands.h"
 #include "fakedevice.h"
-#include "fakeserialdevice.h"
 #include "hextext.h"
 #include "portname.h"
+#include "rigserialdevice.h"
 #include "windowconversion.h"
 
 #include <QAtomicInt>
@@ -128,11 +128,6 @@ private:
 DeviceRig::DeviceRig(QObject *parent)
     : QObject(parent)
 {
-    // A frame arrives whole or in a few quick reads; a short quiet
-    // time ends it.
-    serialQuiet.setSingleShot(true);
-    serialQuiet.setInterval(30);
-    connect(&serialQuiet, &QTimer::timeout, this, &DeviceRig::answerSerial);
 }
 
 DeviceRig::~DeviceRig()
@@ -330,11 +325,10 @@ bool DeviceRig::startSerial()
 {
     if (serial)
         return false;
-    serial = new FakeSerialDevice;
+    serial = new RigSerialDevice;
     if (!serial->start())
         return false;
     setPortDeviceFolder(serial->folder());
-    connect(serial, &FakeSerialDevice::bytesReceived, this, [this]() { serialQuiet.start(); });
     return true;
 }
 
@@ -345,53 +339,31 @@ QString DeviceRig::serialName() const
 
 void DeviceRig::setSerialMode(const QString &mode)
 {
-    serialMode = mode;
+    if (serial)
+        serial->setMode(mode);
 }
 
 QStringList DeviceRig::serialFrames() const
 {
-    return serialRx;
+    return serial ? serial->frames() : QStringList();
 }
 
 void DeviceRig::clearSerialFrames()
 {
-    serialRx.clear();
+    if (serial)
+        serial->clearFrames();
 }
 
 void DeviceRig::setSerialReadBack(int scene, const QVariantList &corners, int code)
 {
-    serialScenes.insert(scene, readBackFrame(corners, code));
+    if (serial)
+        serial->setScene(scene, readBackFrame(corners, code));
 }
 
 void DeviceRig::setSerialVersion(const QString &text)
 {
-    serialVersion = text.toUtf8();
-}
-
-void DeviceRig::answerSerial()
-{
-    const QByteArray all = serial->received();
-    const QByteArray frame = all.mid(serialBuf.size());
-    serialBuf = all;
-    if (frame.size() < 5)
-        return;
-    serialRx << QString::fromLatin1(frame.toHex());
-    if (serialMode == QLatin1String("silent"))
-        return;
-    const quint8 code = quint8(frame.at(1));
-    if (code == 0xa6) {
-        const int scene = QString::number(quint8(frame.at(2)), 16).toInt();
-        if (serialScenes.contains(scene))
-            serial->write(serialScenes.value(scene));
-        return;
-    }
-    if (code == 0xff) {
-        if (!serialVersion.isEmpty())
-            serial->write(serialVersion);
-        return;
-    }
-    const int seq = quint8(frame.at(frame.size() - 3));
-    serial->write(FakeDevice::ackFor(seq, serialMode != QLatin1String("reject")));
+    if (serial)
+        serial->setVersion(text.toUtf8());
 }
 
 QString DeviceRig::commandOf(const QString &frameHex) const

@@ -9,10 +9,10 @@
 #include <QVariantList>
 
 class FakeDeviceGroup;
-class FakeSerialDevice;
 class QProcess;
 class ReplyForger;
 class RigDevice;
+class RigSerialDevice;
 
 // Fake devices for the interface's QML tests: network devices on loopback
 // addresses and one device at the far end of a pseudo-terminal, each
@@ -98,19 +98,11 @@ public:
     static QByteArray readBackFrame(const QVariantList &corners, int code);
 
 private:
-    void answerSerial();
-
     QHash<QString, RigDevice *> devices;
     QList<QProcess *> load;
     ReplyForger *forger = nullptr;
     FakeDeviceGroup *group = nullptr;
-    FakeSerialDevice *serial = nullptr;
-    QTimer serialQuiet;
-    QByteArray serialBuf;
-    QStringList serialRx;
-    QString serialMode = QStringLiteral("ack");
-    QHash<int, QByteArray> serialScenes;
-    QByteArray serialVersion;
+    RigSerialDevice *serial = nullptr;
 };
 
 #endif // DEVICERIG_H

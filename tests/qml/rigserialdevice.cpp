@@ -1,0 +1,100 @@
+#include "rigserialdevice.h"
+
+#include "fakedevice.h"
+#include "fakeserialdevice.h"
+
+#include <QMetaObject>
+#include <QMutexLocker>
+#include <QObject>
+#include <QTimer>
+
+RigSerialDevice::~RigSerialDevice()
+{
+    // The port, socat and the timer go with the thread's last deferred
+    // deletions, on the thread that made them.
+    thread.quit();
+    thread.wait();
+}
+
+bool RigSerialDevice::start()
+{
+    if (context)
+        return false;
+    context = new QObject;
+    context->moveToThread(&thread);
+    QObject::connect(&thread, &QThread::finished, context, &QObject::deleteLater);
+    thread.start();
+    bool ok = false;
+    QMetaObject::invokeMethod(context, [this, &ok]() { ok = open(); }, Qt::BlockingQueuedConnection);
+    return ok;
+}
+
+void RigSerialDevice::setMode(const QString &mode)
+{
+    QMutexLocker locker(&guard);
+    deviceMode = mode;
+}
+
+QStringList RigSerialDevice::frames() const
+{
+    QMutexLocker locker(&guard);
+    return rx;
+}
+
+void RigSerialDevice::clearFrames()
+{
+    QMutexLocker locker(&guard);
+    rx.clear();
+}
+
+void RigSerialDevice::setScene(int scene, const QByteArray &frame)
+{
+    QMutexLocker locker(&guard);
+    scenes.insert(scene, frame);
+}
+
+void RigSerialDevice::setVersion(const QByteArray &text)
+{
+    QMutexLocker locker(&guard);
+    version = text;
+}
+
+bool RigSerialDevice::open()
+{
+    device = new FakeSerialDevice(context);
+    if (!device->start())
+        return false;
+    portFolder = device->folder();
+    portName = device->hostName();
+    // A frame arrives whole or in a few quick reads; a short quiet
+    // time ends it.
+    auto *quiet = new QTimer(context);
+    quiet->setSingleShot(true);
+    quiet->setInterval(30);
+    QObject::connect(quiet, &QTimer::timeout, context, [this]() { answer(); });
+    QObject::connect(device, &FakeSerialDevice::bytesReceived, quiet, QOverload<>::of(&QTimer::start));
+    return true;
+}
+
+void RigSerialDevice::answer()
+{
+    const QByteArray all = device->received();
+    const QByteArray frame = all.mid(seen.size());
+    seen = all;
+    if (frame.size() < 5)
+        return;
+    QMutexLocker locker(&guard);
+    QByteArray reply;
+    const quint8 code = quint8(frame.at(1));
+    if (deviceMode == QLatin1String("silent"))
+        reply.clear();
+    else if (code == 0xa6)
+        reply = scenes.value(QString::number(quint8(frame.at(2)), 16).toInt());
+    else if (code == 0xff)
+        reply = version;
+    else
+        reply = FakeDevice::ackFor(quint8(frame.at(frame.size() - 3)), deviceMode != QLatin1String("reject"));
+    if (!reply.isEmpty())
+        device->write(reply);
+    rx << QString::fromLatin1(frame.toHex());
+}

@@ -1,0 +1,62 @@
+#ifndef RIGSERIALDEVICE_H
+#define RIGSERIALDEVICE_H
+
+#include <QByteArray>
+#include <QHash>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+class FakeSerialDevice;
+class QObject;
+
+// The device at the far end of the rig's pseudo-terminal, reading and
+// answering on a thread of its own: a real device answers whatever the
+// window's thread is doing. It answers 30 ms after the last byte of a frame,
+// as its mode says ("ack", "reject", "silent"), with the read-back frame of
+// a scene or the version text when it has one.
+class RigSerialDevice
+{
+public:
+    RigSerialDevice() = default;
+    ~RigSerialDevice();
+    RigSerialDevice(const RigSerialDevice &) = delete;
+    RigSerialDevice &operator=(const RigSerialDevice &) = delete;
+
+    // Starts socat and opens the device end on the device's thread.
+    bool start();
+
+    // Fixed once start() has returned.
+    QString folder() const { return portFolder; }
+    QString hostName() const { return portName; }
+
+    void setMode(const QString &mode);
+    // Hex text of each frame received, oldest first; a frame shows here
+    // once its answer is on the line.
+    QStringList frames() const;
+    void clearFrames();
+    void setScene(int scene, const QByteArray &frame);
+    void setVersion(const QByteArray &text);
+
+private:
+    // On the device's thread.
+    bool open();
+    void answer();
+
+    QThread thread;
+    // Lives on the thread; parent of the port and the quiet timer.
+    QObject *context = nullptr;
+    FakeSerialDevice *device = nullptr;
+    QByteArray seen;
+    QString portFolder;
+    QString portName;
+
+    mutable QMutex guard;
+    QStringList rx;
+    QString deviceMode = QStringLiteral("ack");
+    QHash<int, QByteArray> scenes;
+    QByteArray version;
+};
+
+#endif // RIGSERIALDEVICE_H
