@@ -60,6 +60,8 @@ public:
     Q_INVOKABLE int udpDrops(const QString &ip, int port) const;
 
     // ---- serial device ----
+    // It reads and answers on a thread of its own, like a device outside
+    // the program.
     Q_INVOKABLE bool startSerial();
     // Bare port name the interface opens; its folder is set for the link.
     Q_INVOKABLE QString serialName() const;
