@@ -11,6 +11,7 @@
 class FakeDeviceGroup;
 class FakeSerialDevice;
 class QProcess;
+class QThread;
 class ReplyForger;
 class RigDevice;
 
@@ -101,6 +102,8 @@ private:
     void answerSerial();
 
     QHash<QString, RigDevice *> devices;
+    // The network devices read and answer on this thread, not the window's.
+    QThread *deviceThread = nullptr;
     QList<QProcess *> load;
     ReplyForger *forger = nullptr;
     FakeDeviceGroup *group = nullptr;
