@@ -6,6 +6,53 @@
 #include <QTimer>
 #include <QUdpSocket>
 
+#ifdef Q_OS_LINUX
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+#include <sys/time.h>
+#include <time.h>
+#endif
+
+namespace {
+
+// The kernel's arrival time of the datagram last read from the socket, on
+// the device clock, so that a frame's time is when it came and not when the
+// reading thread got round to it; fallbackMs when the system cannot tell.
+qint64 arrivalMs(QUdpSocket *socket, qint64 fallbackMs)
+{
+#ifdef Q_OS_LINUX
+    timeval tv{};
+    if (ioctl(int(socket->socketDescriptor()), SIOCGSTAMP, &tv) != 0)
+        return fallbackMs;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const qint64 ageUs = (qint64(now.tv_sec) - qint64(tv.tv_sec)) * 1000000
+                         + (qint64(now.tv_nsec) / 1000 - qint64(tv.tv_usec));
+    // A stamp from the future or from long ago is no arrival time (the wall
+    // clock was set meanwhile).
+    if (ageUs < 0 || ageUs > 60LL * 1000000)
+        return fallbackMs;
+    return fallbackMs - ageUs / 1000;
+#else
+    Q_UNUSED(socket)
+    return fallbackMs;
+#endif
+}
+
+// Makes the kernel stamp the datagrams of a socket as they arrive.
+void enableArrivalStamps(QUdpSocket *socket)
+{
+#ifdef Q_OS_LINUX
+    // The first query switches stamping on; its answer is of no use.
+    timeval tv{};
+    ioctl(int(socket->socketDescriptor()), SIOCGSTAMP, &tv);
+#else
+    Q_UNUSED(socket)
+#endif
+}
+
+} // namespace
+
 FakeDevice::FakeDevice(const QString &ip, QObject *parent)
     : QObject(parent), address(ip)
 {
@@ -28,6 +75,9 @@ bool FakeDevice::start()
     if (!bcastSocket->bind(QHostAddress(QHostAddress::Broadcast), ConfigPort,
                            QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint))
         return false;
+    enableArrivalStamps(cmdSocket);
+    enableArrivalStamps(cfgSocket);
+    enableArrivalStamps(bcastSocket);
     connect(cmdSocket, &QUdpSocket::readyRead, this, &FakeDevice::readCommand);
     connect(cfgSocket, &QUdpSocket::readyRead, this, &FakeDevice::readConfig);
     connect(bcastSocket, &QUdpSocket::readyRead, this, &FakeDevice::readBroadcast);
@@ -334,6 +384,7 @@ QUdpSocket *FakeDevice::socketFor(quint16 port) const
     return port == ConfigPort ? cfgSocket : cmdSocket;
 }
 
+
 QList<FakeDevice::Frame> FakeDevice::readAll(QUdpSocket *socket, quint16 port)
 {
     QList<Frame> got;
@@ -342,7 +393,7 @@ QList<FakeDevice::Frame> FakeDevice::readAll(QUdpSocket *socket, quint16 port)
         f.port = port;
         f.bytes.resize(int(qMax<qint64>(socket->pendingDatagramSize(), 0)));
         socket->readDatagram(f.bytes.data(), f.bytes.size(), &f.from, &f.fromPort);
-        f.atMs = clockMs();
+        f.atMs = arrivalMs(socket, clockMs());
         got << f;
     }
     return got;

@@ -66,7 +66,7 @@ public:
     Q_ENUM(ConfigAnswer)
 
     struct Frame {
-        qint64 atMs;          // clockMs() when it arrived
+        qint64 atMs;          // clockMs() when it arrived (the kernel's arrival time where it keeps one)
         quint16 port;         // the device port it arrived at
         QHostAddress from;
         quint16 fromPort;

@@ -135,7 +135,14 @@ DeviceRig::~DeviceRig()
     endLoad();
     delete forger;
     delete group;
-    qDeleteAll(devices);
+    if (deviceThread) {
+        // A finishing thread carries out the deferred deletions posted to it.
+        for (RigDevice *dev : qAsConst(devices))
+            dev->deleteLater();
+        deviceThread->quit();
+        deviceThread->wait();
+        delete deviceThread;
+    }
     delete serial;
     setPortDeviceFolder(QStringLiteral("/dev"));
 }
@@ -144,10 +151,17 @@ bool DeviceRig::startDevice(const QString &ip, const QString &mode)
 {
     if (devices.contains(ip))
         return false;
+    if (!deviceThread) {
+        deviceThread = new QThread;
+        deviceThread->start();
+    }
     auto *dev = new RigDevice(ip);
     dev->setMode(modeOf(mode));
-    if (!dev->start()) {
-        delete dev;
+    dev->moveToThread(deviceThread);
+    bool ok = false;
+    QMetaObject::invokeMethod(dev, "start", Qt::BlockingQueuedConnection, Q_RETURN_ARG(bool, ok));
+    if (!ok) {
+        dev->deleteLater();
         return false;
     }
     devices.insert(ip, dev);

@@ -10,6 +10,7 @@
 
 class FakeDeviceGroup;
 class QProcess;
+class QThread;
 class ReplyForger;
 class RigDevice;
 class RigSerialDevice;
@@ -101,6 +102,8 @@ public:
 
 private:
     QHash<QString, RigDevice *> devices;
+    // The network devices read and answer on this thread, not the window's.
+    QThread *deviceThread = nullptr;
     QList<QProcess *> load;
     ReplyForger *forger = nullptr;
     FakeDeviceGroup *group = nullptr;
