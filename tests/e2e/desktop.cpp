@@ -1,4 +1,5 @@
 #include "desktop.h"
+#include "pixels.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -221,6 +222,12 @@ QImage Desktop::waitForShot(const std::function<bool(const QImage &)> &test, int
         QTimer::singleShot(100, &loop, &QEventLoop::quit);
         loop.exec();
     }
+}
+
+bool Desktop::waitForDrawn(const QRect &area, int timeoutMs)
+{
+    return !waitForShot([&](const QImage &img) { return qGray(Pixels::commonColour(img, area)) > 150; },
+                        timeoutMs).isNull();
 }
 
 bool Desktop::sameArea(const QImage &a, const QImage &b, const QRect &area)

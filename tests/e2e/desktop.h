@@ -58,6 +58,9 @@ public:
     // switched tab. Null when none comes within timeoutMs.
     QImage waitForChange(const QImage &before, const QRect &area, int timeoutMs,
                          const QString &path = QString());
+    // Waits until the colour most pixels in area have is light: the window
+    // has drawn its face there over the black screen.
+    bool waitForDrawn(const QRect &area, int timeoutMs = 15000);
     static bool sameArea(const QImage &a, const QImage &b, const QRect &area);
 
     // Runs an X client against this display and waits for it (bounded).

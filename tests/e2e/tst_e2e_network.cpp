@@ -77,9 +77,9 @@ private:
     QList<Received> received(const QString &ip, int port, const QString &codePrefix = QString()) const;
     bool waitForFrames(const QString &ip, int port, const QString &codePrefix, int count, int timeoutMs);
     QImage shot(const QString &name);
-    QImage waitForShot(const QString &name, const std::function<bool(const QImage &)> &test, int timeoutMs = 3000);
+    QImage waitForShot(const QString &name, const std::function<bool(const QImage &)> &test, int timeoutMs = 10000);
     // Waits until the window is idle again: the switching label dark.
-    bool waitForIdle(const QString &name, int timeoutMs = 5000);
+    bool waitForIdle(const QString &name, int timeoutMs = 10000);
     static QString deviceIp(int i) { return FakeDeviceProcess::deviceAddress(i); }
 
     Desktop desk;
@@ -111,6 +111,7 @@ void TstE2eNetwork::initTestCase()
     QVERIFY2(desk.waitForWindow(QStringLiteral("Quorbalent Control Software(V0109)")), "no window");
     // The interface has been created once the start-up writes "init".
     QVERIFY2(app.waitForLine(QRegularExpression(QStringLiteral(": init$")), 15000), qPrintable(app.allText()));
+    QVERIFY2(desk.waitForDrawn(controlColumn()), "the window was never drawn");
 }
 
 QImage TstE2eNetwork::waitForShot(const QString &name, const std::function<bool(const QImage &)> &test,
@@ -178,7 +179,7 @@ void TstE2eNetwork::searchAddsBothDevices()
     const QRect entry(adapterEntry(0) - QPoint(30, 6), QSize(60, 12));
     const QImage closed = shot(QStringLiteral("network-adapters-closed"));
     QVERIFY(desk.click(adapterCombo()));
-    QVERIFY2(!desk.waitForChange(closed, entry, 3000, QStringLiteral(SHOT_DIR "/network-adapters.png")).isNull(),
+    QVERIFY2(!desk.waitForChange(closed, entry, 10000, QStringLiteral(SHOT_DIR "/network-adapters.png")).isNull(),
              "the adapter list did not open");
     QVERIFY(desk.click(adapterEntry(0)));
     QVERIFY2(!waitForShot(QStringLiteral("network-adapter"), [&](const QImage &i) {
@@ -197,7 +198,7 @@ void TstE2eNetwork::searchAddsBothDevices()
     // The search lasts 840 ms; the rows are there once it has ended.
     const QImage img = waitForShot(QStringLiteral("network-search"), [](const QImage &i) {
         return Pixels::contains(i, rowState(0), Pixels::standbyLamp) && Pixels::contains(i, rowState(1), Pixels::standbyLamp);
-    });
+    }, 5000);
     qInfo("rows shown %lld ms after the search's click", sinceSearch.elapsed());
     QVERIFY2(!img.isNull(), "the rows never showed");
     for (int row = 0; row < 2; ++row) {

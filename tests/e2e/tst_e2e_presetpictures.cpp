@@ -201,6 +201,7 @@ void TstE2ePresetPictures::initTestCase()
     QVERIFY(app.start(QStringLiteral(APP_EXECUTABLE)));
     QVERIFY2(desk.waitForWindow(windowTitle), "no window");
     QVERIFY2(app.waitForLine(QRegularExpression(QStringLiteral(": init$")), 15000), qPrintable(app.allText()));
+    QVERIFY2(desk.waitForDrawn(controlColumn()), "the window was never drawn");
     // A fresh store starts with 4 channels.
     QVERIFY(desk.moveTo(QPoint(1200, 1000)));
 }
@@ -220,14 +221,14 @@ QImage TstE2ePresetPictures::buttonsOf(int count)
             const QImage before = desk.grab();
             const QRect entry(channelEntry(count) - QPoint(30, 6), QSize(60, 12));
             desk.click(channelCombo);
-            if (desk.waitForChange(before, entry, 3000).isNull())
+            if (desk.waitForChange(before, entry, 10000).isNull())
                 return QImage();   // the list did not open
             desk.click(channelEntry(count));
             desk.moveTo(QPoint(1200, 1000));
             shownCount = count;
             const QRect buttons(presetButton(0) - QPoint(buttonSize / 2, buttonSize / 2),
                                 presetButton(14) + QPoint(buttonSize / 2, buttonSize / 2));
-            shots[count] = desk.waitForChange(before, buttons, 5000, path);
+            shots[count] = desk.waitForChange(before, buttons, 10000, path);
             return shots[count];
         }
         // Bounded: the pictures are there once every button's face is

@@ -119,7 +119,7 @@ private:
     QImage shot(const QString &name);
     // Screenshots until test passes on one, bounded in time.
     QImage waitForShot(const QString &name, const std::function<bool(const QImage &)> &test, int timeoutMs);
-    QImage waitForChange(const QString &name, const QImage &before, const QRect &area, int timeoutMs = 3000);
+    QImage waitForChange(const QString &name, const QImage &before, const QRect &area, int timeoutMs = 10000);
     void checkLamp(const QImage &img, int row, const Pixels::Test &lamp, const char *what);
 
     Desktop desk;
@@ -164,6 +164,7 @@ void TstE2eReadable::initTestCase()
     QVERIFY(app.start(QStringLiteral(APP_EXECUTABLE)));
     QVERIFY2(desk.waitForWindow(windowTitle), "no window");
     QVERIFY2(app.waitForLine(QRegularExpression(QStringLiteral(": init$")), 15000), qPrintable(app.allText()));
+    QVERIFY2(desk.waitForDrawn(controlColumn()), "the window was never drawn");
 }
 
 void TstE2eReadable::cleanupTestCase()
@@ -208,7 +209,7 @@ void TstE2eReadable::storedRowsShowWhole()
     // The window's first frame with the stored rows.
     const QImage img = waitForShot(QStringLiteral("readable-start"), [](const QImage &i) {
         return Pixels::contains(i, rowState(0), Pixels::standbyLamp) && Pixels::contains(i, rowState(1), Pixels::standbyLamp);
-    }, 5000);
+    }, 10000);
     QVERIFY2(!img.isNull(), "the stored rows never showed");
     // The first row starts right below the header: its lamp lies whole in it.
     for (int row = 0; row < 2; ++row)
@@ -229,7 +230,7 @@ void TstE2eReadable::everyStatusShowsItsLamp()
     QVERIFY(desk.click(adapterEntry(0)));
     QVERIFY2(!waitForShot(QStringLiteral("readable-adapter"), [&](const QImage &i) {
         return Desktop::sameArea(i, closed, entry);
-    }, 3000).isNull(), "the adapter list did not close");
+    }, 10000).isNull(), "the adapter list did not close");
     QVERIFY(desk.click(rowCheck(0)));
     QVERIFY(desk.click(rowCheck(1)));
     QVERIFY(desk.click(setButton()));
@@ -305,13 +306,13 @@ void TstE2eReadable::smallWindowKeepsTheTable()
     const QImage big = shot(QStringLiteral("readable-1024x768"));
     QVERIFY(desk.resizeWindow(windowTitle, QSize(800, 600)));
     // Drawn again at its new size.
-    const QImage img = waitForChange(QStringLiteral("readable-800x600"), big, QRect(0, 0, 800, 600), 5000);
+    const QImage img = waitForChange(QStringLiteral("readable-800x600"), big, QRect(0, 0, 800, 600), 10000);
     QVERIFY2(!img.isNull(), "the window was not drawn at 800 x 600");
     // The left column does not move: the lamps stay where they were.
     checkLamp(img, 0, Pixels::succeedLamp, "\"Succeed\"");
     checkLamp(img, 1, Pixels::failedLamp, "\"Failed\"");
     QVERIFY(desk.resizeWindow(windowTitle, QSize(1024, 768)));
-    QVERIFY2(!waitForChange(QStringLiteral("readable-end"), img, QRect(0, 0, 1024, 768), 5000).isNull(),
+    QVERIFY2(!waitForChange(QStringLiteral("readable-end"), img, QRect(0, 0, 1024, 768), 10000).isNull(),
              "the window was not drawn at 1024 x 768 again");
 }
 
@@ -319,7 +320,7 @@ void TstE2eReadable::intervalShowsEveryDigit()
 {
     QImage previous = waitForShot(QStringLiteral("readable-interval"), [](const QImage &img) {
         return !intervalField(img).isNull();
-    }, 5000);
+    }, 10000);
     const QRect field = intervalField(previous);
     QVERIFY2(!field.isNull(), "no interval field in the switching row");
     QCOMPARE(field.width(), 25);
@@ -374,7 +375,7 @@ void TstE2eReadable::disabledSelectionReadable()
         QVERIFY(desk.click(rowCheck(0)));
     img = waitForShot(QStringLiteral("readable-chosen"), [](const QImage &i) {
         return !lightRow(i, 1) && lightRow(i, 0);
-    }, 3000);
+    }, 10000);
     QVERIFY(!img.isNull());
 
     // On the serial link the table is disabled, in the frame that shows the

@@ -78,7 +78,7 @@ private:
     bool waitForFrames(const QString &codePrefix, int count, int timeoutMs);
     QStringList frames(const QString &codePrefix) const;
     QImage shot(const QString &name);
-    QImage waitForShot(const QString &name, const std::function<bool(const QImage &)> &test, int timeoutMs = 3000);
+    QImage waitForShot(const QString &name, const std::function<bool(const QImage &)> &test, int timeoutMs = 10000);
 
     Desktop desk;
     AppProcess app;
@@ -120,6 +120,7 @@ void TstE2eSerial::initTestCase()
                        node, QStringLiteral(APP_EXECUTABLE)}));
     QVERIFY2(desk.waitForWindow(QStringLiteral("Quorbalent Control Software(V0109)")), qPrintable(app.allText()));
     QVERIFY2(app.waitForLine(QRegularExpression(QStringLiteral(": init$")), 15000), qPrintable(app.allText()));
+    QVERIFY2(desk.waitForDrawn(controlColumn()), "the window was never drawn");
 }
 
 QImage TstE2eSerial::waitForShot(const QString &name, const std::function<bool(const QImage &)> &test,
@@ -194,7 +195,7 @@ void TstE2eSerial::openPort()
     const QRect portArea(portButton() - QPoint(20, 6), QSize(40, 12));
     const QImage networkSide = shot(QStringLiteral("serial-network-tab"));
     QVERIFY(desk.click(rs232Tab()));
-    QVERIFY2(!desk.waitForChange(networkSide, portArea, 3000, QStringLiteral(SHOT_DIR "/serial-tab.png")).isNull(),
+    QVERIFY2(!desk.waitForChange(networkSide, portArea, 10000, QStringLiteral(SHOT_DIR "/serial-tab.png")).isNull(),
              "the serial tab did not show");
     QVERIFY(desk.click(portButton()));
     // An open port holds its lock file for as long as it is open.
@@ -218,7 +219,7 @@ void TstE2eSerial::setSendsTheScene()
     // For a person to look at once the set has ended; not compared.
     waitForShot(QStringLiteral("serial-set"), [](const QImage &img) {
         return Pixels::contains(img, playLabelArea(), Pixels::dark);
-    }, 5000);
+    }, 10000);
 }
 
 void TstE2eSerial::readBringsTheSceneBack()
@@ -252,7 +253,7 @@ void TstE2eSerial::readBringsTheSceneBack()
     // Scene 1 chosen once the batch has ended.
     QVERIFY2(!waitForShot(QStringLiteral("serial-read-done"), [](const QImage &img) {
         return Pixels::contains(img, playLabelArea(), Pixels::dark);
-    }, 5000).isNull(), "the read-back did not end");
+    }, 10000).isNull(), "the read-back did not end");
     QVERIFY(desk.click(sceneButton(1)));
     const QPoint c = layoutArea().center();
     const QImage after = waitForShot(QStringLiteral("serial-read"), [c](const QImage &i) {

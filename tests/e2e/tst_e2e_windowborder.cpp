@@ -74,6 +74,7 @@ void TstE2eWindowBorder::initTestCase()
     QVERIFY(app.start(QStringLiteral(APP_EXECUTABLE)));
     QVERIFY2(desk.waitForWindow(windowTitle), "no window");
     QVERIFY2(app.waitForLine(QRegularExpression(QStringLiteral(": init$")), 15000), qPrintable(app.allText()));
+    QVERIFY2(desk.waitForDrawn(controlColumn()), "the window was never drawn");
     QVERIFY(desk.moveTo(away));
 }
 
