@@ -258,7 +258,11 @@ void TstE2eReadable::everyStatusShowsItsLamp()
     QVERIFY2(!idle.isNull(), "the window did not become idle after the set");
     QVERIFY(desk.click(inGroup(8, 671, 250, 12)));   // the resolution's "Set"
     // The row's text changes; its lamp stays: the frame of before would pass.
-    const QImage disposing = waitForChange(QStringLiteral("readable-disposing"), idle, rowState(1));
+    // The state lasts as long as the row's command waits, so the first shot
+    // that shows it counts.
+    const QImage disposing = waitForShot(QStringLiteral("readable-disposing"), [&](const QImage &img) {
+        return !Desktop::sameArea(img, idle, rowState(1));
+    }, 10000);
     QVERIFY2(!disposing.isNull(), "row 1 never showed \"Disposing\"");
     checkLamp(disposing, 1, Pixels::failedLamp, "\"Disposing\" (red)");
     const QImage after = waitForShot(QStringLiteral("readable-resolution"), [](const QImage &img) {
