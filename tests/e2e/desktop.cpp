@@ -1,12 +1,15 @@
 #include "desktop.h"
+#include "pixels.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QMap>
 #include <QRect>
 #include <QRegularExpression>
 #include <QThread>
+#include <QTimer>
 
 Desktop::Desktop() = default;
 
@@ -103,6 +106,24 @@ bool Desktop::waitForWindow(const QString &title, int timeoutMs)
     return false;
 }
 
+bool Desktop::waitForWindowGone(const QString &title, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+        QByteArray out;
+        // xdotool search fails when it finds nothing.
+        if (!run(QStringLiteral("xdotool"),
+                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                  QRegularExpression::escape(title)},
+                 3000, &out)
+            && out.trimmed().isEmpty())
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
 bool Desktop::resizeWindow(const QString &title, const QSize &size)
 {
     return xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
@@ -185,4 +206,41 @@ QImage Desktop::grab(const QString &path)
     if (!run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), file}, 15000))
         return QImage();
     return QImage(file);
+}
+
+QImage Desktop::waitForShot(const std::function<bool(const QImage &)> &test, int timeoutMs, const QString &path)
+{
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        const QImage img = grab(path);
+        if (!img.isNull() && test(img))
+            return img;
+        if (t.elapsed() >= timeoutMs)
+            return QImage();
+        QEventLoop loop;
+        QTimer::singleShot(100, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+bool Desktop::waitForDrawn(const QRect &area, int timeoutMs)
+{
+    return !waitForShot([&](const QImage &img) { return qGray(Pixels::commonColour(img, area)) > 150; },
+                        timeoutMs).isNull();
+}
+
+bool Desktop::sameArea(const QImage &a, const QImage &b, const QRect &area)
+{
+    return !a.isNull() && !b.isNull() && a.copy(area) == b.copy(area);
+}
+
+QImage Desktop::waitForChange(const QImage &before, const QRect &area, int timeoutMs, const QString &path)
+{
+    QImage last;
+    return waitForShot([&](const QImage &img) {
+        const bool settled = !sameArea(img, before, area) && sameArea(img, last, area);
+        last = img;
+        return settled;
+    }, timeoutMs, path);
 }

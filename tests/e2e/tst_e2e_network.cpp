@@ -77,6 +77,9 @@ private:
     QList<Received> received(const QString &ip, int port, const QString &codePrefix = QString()) const;
     bool waitForFrames(const QString &ip, int port, const QString &codePrefix, int count, int timeoutMs);
     QImage shot(const QString &name);
+    QImage waitForShot(const QString &name, const std::function<bool(const QImage &)> &test, int timeoutMs = 10000);
+    // Waits until the window is idle again: the switching label dark.
+    bool waitForIdle(const QString &name, int timeoutMs = 10000);
     static QString deviceIp(int i) { return FakeDeviceProcess::deviceAddress(i); }
 
     Desktop desk;
@@ -108,6 +111,20 @@ void TstE2eNetwork::initTestCase()
     QVERIFY2(desk.waitForWindow(QStringLiteral("Quorbalent Control Software(V0109)")), "no window");
     // The interface has been created once the start-up writes "init".
     QVERIFY2(app.waitForLine(QRegularExpression(QStringLiteral(": init$")), 15000), qPrintable(app.allText()));
+    QVERIFY2(desk.waitForDrawn(controlColumn()), "the window was never drawn");
+}
+
+QImage TstE2eNetwork::waitForShot(const QString &name, const std::function<bool(const QImage &)> &test,
+                                  int timeoutMs)
+{
+    return desk.waitForShot(test, timeoutMs, QStringLiteral(SHOT_DIR "/%1.png").arg(name));
+}
+
+bool TstE2eNetwork::waitForIdle(const QString &name, int timeoutMs)
+{
+    return !waitForShot(name, [](const QImage &img) {
+        return Pixels::contains(img, playLabelArea(), Pixels::dark);
+    }, timeoutMs).isNull();
 }
 
 void TstE2eNetwork::cleanupTestCase()
@@ -158,12 +175,19 @@ void TstE2eNetwork::searchAddsBothDevices()
 {
     // The only adapter in the host namespace is the veth end: choose it.
     QVERIFY(desk.click(networkTab()));
+    // The list opens below the box and closes again once an entry is chosen.
+    const QRect entry(adapterEntry(0) - QPoint(30, 6), QSize(60, 12));
+    const QImage closed = shot(QStringLiteral("network-adapters-closed"));
     QVERIFY(desk.click(adapterCombo()));
-    QTest::qWait(300);
-    shot(QStringLiteral("network-adapters"));
+    QVERIFY2(!desk.waitForChange(closed, entry, 10000, QStringLiteral(SHOT_DIR "/network-adapters.png")).isNull(),
+             "the adapter list did not open");
     QVERIFY(desk.click(adapterEntry(0)));
-    QTest::qWait(300);
+    QVERIFY2(!waitForShot(QStringLiteral("network-adapter"), [&](const QImage &i) {
+        return Desktop::sameArea(i, closed, entry);
+    }).isNull(), "the adapter list did not close");
 
+    QElapsedTimer sinceSearch;
+    sinceSearch.start();
     QVERIFY(desk.click(searchButton()));
     for (int i = 0; i < 2; ++i) {
         QVERIFY2(waitForFrames(deviceIp(i), 1500, searchRequestHex, 1, 3000),
@@ -172,9 +196,11 @@ void TstE2eNetwork::searchAddsBothDevices()
             QCOMPARE(r.hex, searchRequestHex);
     }
     // The search lasts 840 ms; the rows are there once it has ended.
-    QTest::qWait(1500);
-    const QImage img = shot(QStringLiteral("network-search"));
-    QVERIFY(!img.isNull());
+    const QImage img = waitForShot(QStringLiteral("network-search"), [](const QImage &i) {
+        return Pixels::contains(i, rowState(0), Pixels::standbyLamp) && Pixels::contains(i, rowState(1), Pixels::standbyLamp);
+    }, 5000);
+    qInfo("rows shown %lld ms after the search's click", sinceSearch.elapsed());
+    QVERIFY2(!img.isNull(), "the rows never showed");
     for (int row = 0; row < 2; ++row) {
         QVERIFY2(Pixels::contains(img, rowState(row), Pixels::standbyLamp),
                  qPrintable(QStringLiteral("row %1 shows no \"Standby\" lamp").arg(row)));
@@ -210,8 +236,10 @@ void TstE2eNetwork::setSendsTheSceneToBothRows()
         sawConfig = sawConfig || (r.hex.size() == 80 && r.hex != searchRequestHex);
     QVERIFY(sawConfig);
 
-    QTest::qWait(500);
-    const QImage img = shot(QStringLiteral("network-set"));
+    const QImage img = waitForShot(QStringLiteral("network-set"), [](const QImage &i) {
+        return Pixels::contains(i, rowState(0), Pixels::succeedLamp) && Pixels::contains(i, rowState(1), Pixels::succeedLamp);
+    });
+    QVERIFY2(!img.isNull(), "the rows never showed \"Succeed\"");
     for (int row = 0; row < 2; ++row) {
         QVERIFY2(Pixels::contains(img, rowState(row), Pixels::succeedLamp),
                  qPrintable(QStringLiteral("row %1 does not show \"Succeed\"").arg(row)));
@@ -220,12 +248,15 @@ void TstE2eNetwork::setSendsTheSceneToBothRows()
 
 void TstE2eNetwork::readBringsTheSceneBack()
 {
-    // Another layout on the preview, so the read-back must replace it.
+    // Another layout on the preview, so the read-back must replace it; the
+    // presets take clicks once the set has ended.
+    QVERIFY2(waitForIdle(QStringLiteral("network-set-done")), "the set did not end");
     QVERIFY(desk.click(presetButton(0)));
     QVERIFY(desk.click(rowCheck(1)));   // only the first row stays selected
-    QTest::qWait(200);
-    const QImage before = shot(QStringLiteral("network-before-read"));
-    QVERIFY(Pixels::isChannel(before, layoutArea().center() + QPoint(166, -99), 1));
+    const QImage before = waitForShot(QStringLiteral("network-before-read"), [](const QImage &i) {
+        return Pixels::isChannel(i, layoutArea().center() + QPoint(166, -99), 1);
+    });
+    QVERIFY(!before.isNull());
 
     QVERIFY(desk.click(readButton()));
     // Four scenes, 1500 ms apart; the row's device answers each.
@@ -255,12 +286,15 @@ void TstE2eNetwork::readBringsTheSceneBack()
             QVERIFY(received(ip, 8234, QStringLiteral("55a6")).isEmpty());
     }
 
-    QTest::qWait(800);
+    // Scene 1 chosen once the batch has ended.
+    QVERIFY2(waitForIdle(QStringLiteral("network-read-done")), "the read-back did not end");
     QVERIFY(desk.click(sceneButton(1)));
-    QTest::qWait(300);
-    const QImage after = shot(QStringLiteral("network-read"));
-    // The 2 x 2 split is back: channel n in quadrant n.
     const QPoint c = layoutArea().center();
+    const QImage after = waitForShot(QStringLiteral("network-read"), [c](const QImage &i) {
+        return Pixels::isChannel(i, c + QPoint(166, -99), 2);
+    });
+    QVERIFY2(!after.isNull(), "scene 1 does not show the split read back");
+    // The 2 x 2 split is back: channel n in quadrant n.
     QVERIFY(Pixels::isChannel(after, c + QPoint(-166, -99), 1));
     QVERIFY(Pixels::isChannel(after, c + QPoint(166, -99), 2));
     QVERIFY(Pixels::isChannel(after, c + QPoint(-166, 99), 3));
@@ -276,9 +310,9 @@ void TstE2eNetwork::readAnsweredOnlyAtSecondCopy()
     QVERIFY(devices.setMode(readDevice == deviceIp(0) ? 0 : 1, QStringLiteral("AcknowledgeNth"), 2));
     const int before = received(readDevice, 8234, QStringLiteral("55a6")).size();
     QVERIFY(desk.click(presetButton(0)));
-    QTest::qWait(200);
-    QVERIFY(Pixels::isChannel(shot(QStringLiteral("network-before-second-copy-read")),
-                              layoutArea().center() + QPoint(166, -99), 1));
+    QVERIFY(!waitForShot(QStringLiteral("network-before-second-copy-read"), [](const QImage &i) {
+        return Pixels::isChannel(i, layoutArea().center() + QPoint(166, -99), 1);
+    }).isNull());
 
     QVERIFY(desk.click(readButton()));
     QVERIFY(waitForFrames(readDevice, 8234, QStringLiteral("55a6"), before + 8, 9000));
@@ -302,10 +336,13 @@ void TstE2eNetwork::readAnsweredOnlyAtSecondCopy()
     QVERIFY2(onTime, qPrintable(QStringLiteral("gaps") + gaps));
 
     // All four scenes came back: the row shows it and scene 1 is the 2 x 2 split.
+    QVERIFY2(waitForIdle(QStringLiteral("network-read-second-copy-done")), "the read-back did not end");
     QVERIFY(desk.click(sceneButton(1)));
-    QTest::qWait(300);
-    const QImage after = shot(QStringLiteral("network-read-second-copy"));
     const QPoint c = layoutArea().center();
+    const QImage after = waitForShot(QStringLiteral("network-read-second-copy"), [c](const QImage &i) {
+        return Pixels::isChannel(i, c + QPoint(166, -99), 2);
+    });
+    QVERIFY2(!after.isNull(), "scene 1 does not show the split read back");
     QVERIFY(Pixels::isChannel(after, c + QPoint(-166, -99), 1));
     QVERIFY(Pixels::isChannel(after, c + QPoint(166, -99), 2));
     QVERIFY(Pixels::contains(after, rowState(0), Pixels::succeedLamp));

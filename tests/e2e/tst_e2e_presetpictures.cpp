@@ -201,9 +201,9 @@ void TstE2ePresetPictures::initTestCase()
     QVERIFY(app.start(QStringLiteral(APP_EXECUTABLE)));
     QVERIFY2(desk.waitForWindow(windowTitle), "no window");
     QVERIFY2(app.waitForLine(QRegularExpression(QStringLiteral(": init$")), 15000), qPrintable(app.allText()));
+    QVERIFY2(desk.waitForDrawn(controlColumn()), "the window was never drawn");
     // A fresh store starts with 4 channels.
     QVERIFY(desk.moveTo(QPoint(1200, 1000)));
-    QTest::qWait(300);
 }
 
 void TstE2ePresetPictures::cleanupTestCase()
@@ -215,19 +215,28 @@ void TstE2ePresetPictures::cleanupTestCase()
 QImage TstE2ePresetPictures::buttonsOf(int count)
 {
     if (shots[count].isNull()) {
+        const QString path = QStringLiteral(SHOT_DIR "/presets-%1ch.png").arg(count ? 9 : 4);
         if (count != shownCount) {
+            // The other count's buttons, until the new ones are drawn.
+            const QImage before = desk.grab();
+            const QRect entry(channelEntry(count) - QPoint(30, 6), QSize(60, 12));
             desk.click(channelCombo);
-            QTest::qWait(400);
+            if (desk.waitForChange(before, entry, 10000).isNull())
+                return QImage();   // the list did not open
             desk.click(channelEntry(count));
             desk.moveTo(QPoint(1200, 1000));
             shownCount = count;
+            const QRect buttons(presetButton(0) - QPoint(buttonSize / 2, buttonSize / 2),
+                                presetButton(14) + QPoint(buttonSize / 2, buttonSize / 2));
+            shots[count] = desk.waitForChange(before, buttons, 10000, path);
+            return shots[count];
         }
         // Bounded: the pictures are there once every button's face is
         // drawn; a second shot that matches the first shows it settled.
         QImage last;
         for (int i = 0; i < 20; ++i) {
             QTest::qWait(200);
-            const QImage img = desk.grab(QStringLiteral(SHOT_DIR "/presets-%1ch.png").arg(count ? 9 : 4));
+            const QImage img = desk.grab(path);
             if (!img.isNull() && img == last)
                 break;
             last = img;

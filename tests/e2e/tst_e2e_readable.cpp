@@ -23,13 +23,6 @@ namespace {
 
 const QString windowTitle = QStringLiteral("Quorbalent Control Software(V0109)");
 
-// The switching button's label, 6 from the button's top-left corner; the
-// button begins right of "Sec", whose place the fonts decide (175 here).
-QRect playLabelArea()
-{
-    return QRect(inGroup(0, 430, 180, 100 + 6), QSize(105, 14));
-}
-
 bool ink(QRgb c) { return qGray(c) < 128; }
 
 // The interval field's frame, found on the screenshot: it begins where the
@@ -126,6 +119,7 @@ private:
     QImage shot(const QString &name);
     // Screenshots until test passes on one, bounded in time.
     QImage waitForShot(const QString &name, const std::function<bool(const QImage &)> &test, int timeoutMs);
+    QImage waitForChange(const QString &name, const QImage &before, const QRect &area, int timeoutMs = 10000);
     void checkLamp(const QImage &img, int row, const Pixels::Test &lamp, const char *what);
 
     Desktop desk;
@@ -170,7 +164,7 @@ void TstE2eReadable::initTestCase()
     QVERIFY(app.start(QStringLiteral(APP_EXECUTABLE)));
     QVERIFY2(desk.waitForWindow(windowTitle), "no window");
     QVERIFY2(app.waitForLine(QRegularExpression(QStringLiteral(": init$")), 15000), qPrintable(app.allText()));
-    QTest::qWait(500);
+    QVERIFY2(desk.waitForDrawn(controlColumn()), "the window was never drawn");
 }
 
 void TstE2eReadable::cleanupTestCase()
@@ -188,16 +182,12 @@ QImage TstE2eReadable::shot(const QString &name)
 QImage TstE2eReadable::waitForShot(const QString &name, const std::function<bool(const QImage &)> &test,
                                    int timeoutMs)
 {
-    QElapsedTimer t;
-    t.start();
-    QImage img;
-    do {
-        img = shot(name);
-        if (!img.isNull() && test(img))
-            return img;
-        QTest::qWait(100);
-    } while (t.elapsed() < timeoutMs);
-    return QImage();
+    return desk.waitForShot(test, timeoutMs, QStringLiteral(SHOT_DIR "/%1.png").arg(name));
+}
+
+QImage TstE2eReadable::waitForChange(const QString &name, const QImage &before, const QRect &area, int timeoutMs)
+{
+    return desk.waitForChange(before, area, timeoutMs, QStringLiteral(SHOT_DIR "/%1.png").arg(name));
 }
 
 void TstE2eReadable::checkLamp(const QImage &img, int row, const Pixels::Test &lamp, const char *what)
@@ -216,8 +206,11 @@ void TstE2eReadable::checkLamp(const QImage &img, int row, const Pixels::Test &l
 
 void TstE2eReadable::storedRowsShowWhole()
 {
-    const QImage img = shot(QStringLiteral("readable-start"));
-    QVERIFY(!img.isNull());
+    // The window's first frame with the stored rows.
+    const QImage img = waitForShot(QStringLiteral("readable-start"), [](const QImage &i) {
+        return Pixels::contains(i, rowState(0), Pixels::standbyLamp) && Pixels::contains(i, rowState(1), Pixels::standbyLamp);
+    }, 10000);
+    QVERIFY2(!img.isNull(), "the stored rows never showed");
     // The first row starts right below the header: its lamp lies whole in it.
     for (int row = 0; row < 2; ++row)
         checkLamp(img, row, Pixels::standbyLamp, "\"Standby\"");
@@ -229,10 +222,15 @@ void TstE2eReadable::storedRowsShowWhole()
 
 void TstE2eReadable::everyStatusShowsItsLamp()
 {
+    // The list opens below the box and closes again once an entry is chosen.
+    const QRect entry(adapterEntry(0) - QPoint(30, 6), QSize(60, 12));
+    const QImage closed = shot(QStringLiteral("readable-adapters-closed"));
     QVERIFY(desk.click(adapterCombo()));
-    QTest::qWait(300);
+    QVERIFY2(!waitForChange(QStringLiteral("readable-adapters"), closed, entry).isNull(), "the adapter list did not open");
     QVERIFY(desk.click(adapterEntry(0)));
-    QTest::qWait(300);
+    QVERIFY2(!waitForShot(QStringLiteral("readable-adapter"), [&](const QImage &i) {
+        return Desktop::sameArea(i, closed, entry);
+    }, 10000).isNull(), "the adapter list did not close");
     QVERIFY(desk.click(rowCheck(0)));
     QVERIFY(desk.click(rowCheck(1)));
     QVERIFY(desk.click(setButton()));
@@ -254,9 +252,18 @@ void TstE2eReadable::everyStatusShowsItsLamp()
     checkLamp(done, 1, Pixels::failedLamp, "\"Failed\"");
 
     // "Disposing" keeps each lamp's colour, next to the longer text.
-    QTest::qWait(500);
+    const QImage idle = waitForShot(QStringLiteral("readable-idle"), [](const QImage &img) {
+        return Pixels::contains(img, playLabelArea(), Pixels::dark);
+    }, 15000);
+    QVERIFY2(!idle.isNull(), "the window did not become idle after the set");
     QVERIFY(desk.click(inGroup(8, 671, 250, 12)));   // the resolution's "Set"
-    const QImage disposing = shot(QStringLiteral("readable-disposing"));
+    // The row's text changes; its lamp stays: the frame of before would pass.
+    // The state lasts as long as the row's command waits, so the first shot
+    // that shows it counts.
+    const QImage disposing = waitForShot(QStringLiteral("readable-disposing"), [&](const QImage &img) {
+        return !Desktop::sameArea(img, idle, rowState(1));
+    }, 10000);
+    QVERIFY2(!disposing.isNull(), "row 1 never showed \"Disposing\"");
     checkLamp(disposing, 1, Pixels::failedLamp, "\"Disposing\" (red)");
     const QImage after = waitForShot(QStringLiteral("readable-resolution"), [](const QImage &img) {
         return Pixels::contains(img, playLabelArea(), Pixels::dark);
@@ -268,17 +275,21 @@ void TstE2eReadable::dialogHintInsideTheDialog()
 {
     // Only row 1 selected; its device never echoes a configuration.
     QVERIFY(desk.click(rowCheck(0)));
-    QVERIFY(desk.click(rowName(1), 3));
-    QTest::qWait(400);
     // The menu opens at the pointer; "Set" is its first entry.
+    const QRect setEntry(rowName(1) + QPoint(4, 4), QSize(40, 12));
+    const QImage noMenu = shot(QStringLiteral("readable-no-menu"));
+    QVERIFY(desk.click(rowName(1), 3));
+    const QImage menu = waitForChange(QStringLiteral("readable-menu"), noMenu, setEntry);
+    QVERIFY2(!menu.isNull(), "no menu on the row");
     QVERIFY(desk.click(rowName(1) + QPoint(20, 10)));
     const QString title = QStringLiteral("Setting device parameters");
     QVERIFY2(desk.waitForWindow(title, 5000), "no device dialog");
-    QTest::qWait(300);
-    QVERIFY(desk.key(QStringLiteral("Return")));
-
     const QRect dialog = desk.windowGeometry(title);
     QVERIFY(dialog.width() >= 520 && dialog.height() >= 130);
+    // Keys reach the dialog once it shows its contents.
+    QVERIFY2(!waitForChange(QStringLiteral("readable-dialog"), menu, dialog).isNull(), "the dialog stays blank");
+    QVERIFY(desk.key(QStringLiteral("Return")));
+
     const QImage img = waitForShot(QStringLiteral("readable-dialog-hint"), [dialog](const QImage &i) {
         return Pixels::contains(i, dialog, Pixels::hintRed);
     }, 5000);
@@ -291,26 +302,30 @@ void TstE2eReadable::dialogHintInsideTheDialog()
     QVERIFY2(hint.height() > 20, "the hint did not wrap: its end is cut");
     // "Cancel", the last of the buttons 86 below the dialog's top.
     QVERIFY(desk.click(dialog.topLeft() + QPoint(381, 98)));
-    QTest::qWait(300);
+    QVERIFY2(desk.waitForWindowGone(title), "the dialog stays open");
 }
 
 void TstE2eReadable::smallWindowKeepsTheTable()
 {
+    const QImage big = shot(QStringLiteral("readable-1024x768"));
     QVERIFY(desk.resizeWindow(windowTitle, QSize(800, 600)));
-    QTest::qWait(800);
-    const QImage img = shot(QStringLiteral("readable-800x600"));
-    QVERIFY(!img.isNull());
+    // Drawn again at its new size.
+    const QImage img = waitForChange(QStringLiteral("readable-800x600"), big, QRect(0, 0, 800, 600), 10000);
+    QVERIFY2(!img.isNull(), "the window was not drawn at 800 x 600");
     // The left column does not move: the lamps stay where they were.
     checkLamp(img, 0, Pixels::succeedLamp, "\"Succeed\"");
     checkLamp(img, 1, Pixels::failedLamp, "\"Failed\"");
     QVERIFY(desk.resizeWindow(windowTitle, QSize(1024, 768)));
-    QTest::qWait(500);
-    shot(QStringLiteral("readable-end"));
+    QVERIFY2(!waitForChange(QStringLiteral("readable-end"), img, QRect(0, 0, 1024, 768), 10000).isNull(),
+             "the window was not drawn at 1024 x 768 again");
 }
 
 void TstE2eReadable::intervalShowsEveryDigit()
 {
-    const QRect field = intervalField(shot(QStringLiteral("readable-interval")));
+    QImage previous = waitForShot(QStringLiteral("readable-interval"), [](const QImage &img) {
+        return !intervalField(img).isNull();
+    }, 10000);
+    const QRect field = intervalField(previous);
     QVERIFY2(!field.isNull(), "no interval field in the switching row");
     QCOMPARE(field.width(), 25);
     QCOMPARE(field.height(), 26);
@@ -326,10 +341,12 @@ void TstE2eReadable::intervalShowsEveryDigit()
         QVERIFY(desk.key(QStringLiteral("ctrl+a")));
         QVERIFY(desk.type(value));
         QVERIFY(desk.key(QStringLiteral("Tab")));
-        QTest::qWait(300);
-        const QImage img = shot(QStringLiteral("readable-interval-%1").arg(value));
-        QCOMPARE(intervalField(img), field);
+        // Each value differs from the one before: wait until it is drawn.
         const QRect inside = field.adjusted(1, 1, -1, -1);
+        const QImage img = waitForChange(QStringLiteral("readable-interval-%1").arg(value), previous, inside);
+        QVERIFY2(!img.isNull(), qPrintable(value + QStringLiteral(" never showed")));
+        previous = img;
+        QCOMPARE(intervalField(img), field);
         const QRect digits = Pixels::bounds(img, inside, ink);
         QVERIFY2(!digits.isNull(), qPrintable(value));
         // A blank column between the digits and each side of the frame:
@@ -360,14 +377,17 @@ void TstE2eReadable::disabledSelectionReadable()
         QVERIFY(desk.click(rowCheck(1)));
     if (!lightRow(img, 0))
         QVERIFY(desk.click(rowCheck(0)));
-    QTest::qWait(300);
-    img = shot(QStringLiteral("readable-chosen"));
-    QVERIFY(!lightRow(img, 1) && lightRow(img, 0));
+    img = waitForShot(QStringLiteral("readable-chosen"), [](const QImage &i) {
+        return !lightRow(i, 1) && lightRow(i, 0);
+    }, 10000);
+    QVERIFY(!img.isNull());
 
-    // On the serial link the table is disabled.
+    // On the serial link the table is disabled, in the frame that shows the
+    // serial tab's port button.
+    const QRect portArea(portButton() - QPoint(20, 6), QSize(40, 12));
     QVERIFY(desk.click(rs232Tab()));
-    QTest::qWait(500);
-    img = shot(QStringLiteral("readable-chosen-disabled"));
+    img = waitForChange(QStringLiteral("readable-chosen-disabled"), img, portArea);
+    QVERIFY2(!img.isNull(), "the serial tab did not show");
     const QRgb chosen = Pixels::commonColour(img, rowNameCell(1));
     const QRgb other = Pixels::commonColour(img, rowNameCell(0));
     const double apart = Pixels::contrast(chosen, other);
@@ -383,7 +403,8 @@ void TstE2eReadable::disabledSelectionReadable()
                                                    .arg(text.best, 0, 'f', 2)));
     }
     QVERIFY(desk.click(networkTab()));
-    QTest::qWait(300);
+    QVERIFY2(!waitForChange(QStringLiteral("readable-network-again"), img, portArea).isNull(),
+             "the network tab did not show again");
 }
 
 QTEST_GUILESS_MAIN(TstE2eReadable)

@@ -78,6 +78,7 @@ private:
     bool waitForFrames(const QString &codePrefix, int count, int timeoutMs);
     QStringList frames(const QString &codePrefix) const;
     QImage shot(const QString &name);
+    QImage waitForShot(const QString &name, const std::function<bool(const QImage &)> &test, int timeoutMs = 10000);
 
     Desktop desk;
     AppProcess app;
@@ -119,6 +120,13 @@ void TstE2eSerial::initTestCase()
                        node, QStringLiteral(APP_EXECUTABLE)}));
     QVERIFY2(desk.waitForWindow(QStringLiteral("Quorbalent Control Software(V0109)")), qPrintable(app.allText()));
     QVERIFY2(app.waitForLine(QRegularExpression(QStringLiteral(": init$")), 15000), qPrintable(app.allText()));
+    QVERIFY2(desk.waitForDrawn(controlColumn()), "the window was never drawn");
+}
+
+QImage TstE2eSerial::waitForShot(const QString &name, const std::function<bool(const QImage &)> &test,
+                                 int timeoutMs)
+{
+    return desk.waitForShot(test, timeoutMs, QStringLiteral(SHOT_DIR "/%1.png").arg(name));
 }
 
 void TstE2eSerial::cleanupTestCase()
@@ -183,8 +191,12 @@ bool TstE2eSerial::waitForFrames(const QString &codePrefix, int count, int timeo
 
 void TstE2eSerial::openPort()
 {
+    // The port button shows with the serial tab.
+    const QRect portArea(portButton() - QPoint(20, 6), QSize(40, 12));
+    const QImage networkSide = shot(QStringLiteral("serial-network-tab"));
     QVERIFY(desk.click(rs232Tab()));
-    QTest::qWait(300);
+    QVERIFY2(!desk.waitForChange(networkSide, portArea, 10000, QStringLiteral(SHOT_DIR "/serial-tab.png")).isNull(),
+             "the serial tab did not show");
     QVERIFY(desk.click(portButton()));
     // An open port holds its lock file for as long as it is open.
     const QString lock = QStringLiteral("/var/lock/LCK..") + QFileInfo(node).fileName();
@@ -204,16 +216,18 @@ void TstE2eSerial::setSendsTheScene()
     QVERIFY2(waitForFrames(QStringLiteral("55a5"), 1, 3000), "the device got no scene");
     // The serial link's first frame, written once.
     QCOMPARE(frames(QStringLiteral("55a5")), QStringList{commandFrame(command, 1)});
-    QTest::qWait(500);
-    shot(QStringLiteral("serial-set"));
+    // For a person to look at once the set has ended; not compared.
+    waitForShot(QStringLiteral("serial-set"), [](const QImage &img) {
+        return Pixels::contains(img, playLabelArea(), Pixels::dark);
+    }, 10000);
 }
 
 void TstE2eSerial::readBringsTheSceneBack()
 {
     QVERIFY(desk.click(presetButton(0)));
-    QTest::qWait(200);
-    QVERIFY(Pixels::isChannel(shot(QStringLiteral("serial-before-read")),
-                              layoutArea().center() + QPoint(166, -99), 1));
+    QVERIFY(!waitForShot(QStringLiteral("serial-before-read"), [](const QImage &i) {
+        return Pixels::isChannel(i, layoutArea().center() + QPoint(166, -99), 1);
+    }).isNull());
 
     QVERIFY(desk.click(readButton()));
     QVERIFY2(waitForFrames(QStringLiteral("55a6"), 4, 9000), qPrintable(received.join(QLatin1Char(' '))));
@@ -236,11 +250,16 @@ void TstE2eSerial::readBringsTheSceneBack()
     qInfo("read-back requests apart (ms):%s", qPrintable(gaps));
     QVERIFY2(onTime, qPrintable(QStringLiteral("gaps") + gaps));
 
-    QTest::qWait(800);
+    // Scene 1 chosen once the batch has ended.
+    QVERIFY2(!waitForShot(QStringLiteral("serial-read-done"), [](const QImage &img) {
+        return Pixels::contains(img, playLabelArea(), Pixels::dark);
+    }, 10000).isNull(), "the read-back did not end");
     QVERIFY(desk.click(sceneButton(1)));
-    QTest::qWait(300);
-    const QImage after = shot(QStringLiteral("serial-read"));
     const QPoint c = layoutArea().center();
+    const QImage after = waitForShot(QStringLiteral("serial-read"), [c](const QImage &i) {
+        return Pixels::isChannel(i, c + QPoint(166, -99), 2);
+    });
+    QVERIFY2(!after.isNull(), "scene 1 does not show the split read back");
     QVERIFY(Pixels::isChannel(after, c + QPoint(-166, -99), 1));
     QVERIFY(Pixels::isChannel(after, c + QPoint(166, -99), 2));
     QVERIFY(Pixels::isChannel(after, c + QPoint(-166, 99), 3));

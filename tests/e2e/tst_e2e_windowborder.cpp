@@ -74,6 +74,7 @@ void TstE2eWindowBorder::initTestCase()
     QVERIFY(app.start(QStringLiteral(APP_EXECUTABLE)));
     QVERIFY2(desk.waitForWindow(windowTitle), "no window");
     QVERIFY2(app.waitForLine(QRegularExpression(QStringLiteral(": init$")), 15000), qPrintable(app.allText()));
+    QVERIFY2(desk.waitForDrawn(controlColumn()), "the window was never drawn");
     QVERIFY(desk.moveTo(away));
 }
 
@@ -86,24 +87,16 @@ void TstE2eWindowBorder::cleanupTestCase()
 bool TstE2eWindowBorder::waitForBorder(const QRect &rect, bool white, int timeoutMs, const QString &name,
                                        QString *seen)
 {
-    QElapsedTimer t;
-    t.start();
-    do {
-        const QImage img = desk.grab(QStringLiteral(SHOT_DIR "/border-%1.png").arg(name));
-        if (!img.isNull()) {
-            bool all = true;
-            seen->clear();
-            for (const QPoint &p : borderPoints(rect)) {
-                const QRgb c = img.pixel(p);
-                all = all && (white ? borderWhite(c) : borderBlack(c));
-                *seen += QStringLiteral(" %1,%2: %3").arg(p.x()).arg(p.y()).arg(QColor(c).name());
-            }
-            if (all)
-                return true;
+    return !desk.waitForShot([&](const QImage &img) {
+        bool all = true;
+        seen->clear();
+        for (const QPoint &p : borderPoints(rect)) {
+            const QRgb c = img.pixel(p);
+            all = all && (white ? borderWhite(c) : borderBlack(c));
+            *seen += QStringLiteral(" %1,%2: %3").arg(p.x()).arg(p.y()).arg(QColor(c).name());
         }
-        QTest::qWait(100);
-    } while (t.elapsed() < timeoutMs);
-    return false;
+        return all;
+    }, timeoutMs, QStringLiteral(SHOT_DIR "/border-%1.png").arg(name)).isNull();
 }
 
 void TstE2eWindowBorder::borderAfterRelease_data()

@@ -97,6 +97,17 @@ inline QPoint batchSetButton() { return inGroup(0, 430, 8 + 72, 34 + buttonHeigh
 const QRect preview(342, 8, 674, 404);
 inline QRect layoutArea() { return preview.adjusted(4, 4, -4, -4); }
 
+// The column of controls left of the preview: the window's light face.
+inline QRect controlColumn() { return QRect(0, 0, 330, 420); }
+
+// The switching button's label, 6 from the button's top-left corner; the
+// button begins right of "Sec", whose place the fonts decide (175 here).
+// Dark while the window is idle, greyed while commands wait.
+inline QRect playLabelArea()
+{
+    return QRect(inGroup(0, 430, 180, 100 + 6), QSize(105, 14));
+}
+
 } // namespace WindowLayout
 
 #endif // WINDOWLAYOUT_H

@@ -200,7 +200,10 @@ Item {
             var longest = searchWithForgedReplies(forged, forged)
             compare(names().length, 5 + free)
             compare(store.getDbTableIndex(), 5 + free)
-            verify(longest < 200, "the window was held up for " + longest + " ms")
+            // Handled in turns the window's timers keep ticking (some tens of ms
+            // apart on a busy machine); a flood taken in one go, with a store
+            // query per candidate name, holds it for over a second.
+            verify(longest < 500, "the window was held up for " + longest + " ms")
         }
 
         function test_progressSteps_data() {

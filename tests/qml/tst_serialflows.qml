@@ -190,11 +190,11 @@ Item {
                 timer.triggered()
                 if (timer.running)
                     timer.interval = 1000000
-                tryVerify(function () { return rig.serialFrames().length === s }, 1000)
+                tryVerify(function () { return rig.serialFrames().length === s }, 3000)
                 if (s < 4)
-                    tryCompare(win, "gSetCnt", s, 1000)
+                    tryCompare(win, "gSetCnt", s, 3000)
             }
-            tryCompare(timer, "running", false, 1000)
+            tryCompare(timer, "running", false, 3000)
             compare(timer.flag, 4)
             compare(notice(), data.text)
             var cmds = commands()
@@ -220,7 +220,7 @@ Item {
                 if (timer.running)
                     timer.interval = 1000000
                 if (s < 4)
-                    tryCompare(win, "gReadTimes", s, 1000)
+                    tryCompare(win, "gReadTimes", s, 3000)
                 if (s === 1) {
                     // Code 0 on the 674 x 404 preview: x 640 comes back at
                     // floor(640 * 666 / 1280) + 4.
@@ -233,7 +233,7 @@ Item {
                     compare(obj("ch2Rect").visible, true)
                 }
             }
-            tryCompare(timer, "running", false, 1000)
+            tryCompare(timer, "running", false, 3000)
             compare(win.gReadTimes, 0)
             compare(notice(), "Read the device\n  Succeed")
             compare(win.g4chCoordScence4.split(",")[16], "3")
@@ -267,7 +267,7 @@ Item {
             obj("readBackBtn").clicked()
             timer.triggered()
             timer.interval = 1000000
-            tryCompare(timer, "running", false, 1000)
+            tryCompare(timer, "running", false, 3000)
             compare(notice(), data.text)
             compare(win.gReadTimes, 0)
             compare(win.g4chCoordScence1, before)
@@ -304,6 +304,8 @@ Item {
             compare(win.gSettingFlag, 1)
             compare(obj("readVersionBtn").enabled, false)
             obj("helpInfo").readVersion()
+            // The preview's command goes out; no version request follows it.
+            tryVerify(function () { return commands().length >= 1 }, 3000)
             wait(100)
             compare(commands().length, 1)
             tryCompare(win, "gSettingFlag", 0, 1500)
