@@ -1,5 +1,6 @@
 #include "fakedevice.h"
 
+#include <QDebug>
 #include <QElapsedTimer>
 #include <QMetaObject>
 #include <QMutexLocker>
@@ -7,10 +8,17 @@
 #include <QUdpSocket>
 
 #ifdef Q_OS_LINUX
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
 #include <linux/sockios.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/time.h>
 #include <time.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -39,6 +47,91 @@ qint64 arrivalMs(QUdpSocket *socket, qint64 fallbackMs)
 #endif
 }
 
+#ifdef Q_OS_LINUX
+qint64 realUs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return qint64(now.tv_sec) * 1000000 + qint64(now.tv_nsec) / 1000;
+}
+
+// Linux stamps arriving datagrams only while some socket asks for stamps,
+// and it switches stamping on through deferred work when the first socket
+// asks: a datagram that arrives before that work has run carries no stamp,
+// and SIOCGSTAMP then answers the time of the query instead. So one socket
+// of our own asks, stays open for the life of the process (keeping stamping
+// on for every device after it), and sends itself a datagram until one
+// comes back stamped: its stamp must predate the read by the time it was
+// left waiting.
+struct StampKeeper {
+    int fd = -1;
+    bool live = false;
+    QString reason;
+
+    StampKeeper()
+    {
+        fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in self{};
+        self.sin_family = AF_INET;
+        self.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof self;
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&self), sizeof self) != 0
+            || ::getsockname(fd, reinterpret_cast<sockaddr *>(&self), &len) != 0) {
+            reason = QStringLiteral("no loopback socket to probe arrival stamps: %1")
+                         .arg(QString::fromLocal8Bit(strerror(errno)));
+            return;
+        }
+        timeval tv{};
+        ::ioctl(fd, SIOCGSTAMP, &tv); // asks for stamps; nothing read yet
+        const qint64 heldUs = 20000;
+        QElapsedTimer spent;
+        spent.start();
+        for (int attempt = 0; attempt < 100 && spent.elapsed() < 5000; ++attempt) {
+            const char probe = 'p';
+            if (::sendto(fd, &probe, 1, 0, reinterpret_cast<sockaddr *>(&self), sizeof self) != 1) {
+                reason = QStringLiteral("cannot send the stamp probe: %1")
+                             .arg(QString::fromLocal8Bit(strerror(errno)));
+                return;
+            }
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 500) != 1)
+                continue;
+            // The probe waits a known time in the socket before it is read.
+            const qint64 arrivedBy = realUs();
+            while (realUs() - arrivedBy < heldUs) {
+                const timespec pause{0, 1000000};
+                nanosleep(&pause, nullptr);
+            }
+            char got;
+            if (::recv(fd, &got, 1, 0) != 1)
+                continue;
+            const qint64 readAt = realUs();
+            if (::ioctl(fd, SIOCGSTAMP, &tv) != 0) {
+                reason = QStringLiteral("the kernel gives no arrival stamps: %1")
+                             .arg(QString::fromLocal8Bit(strerror(errno)));
+                return;
+            }
+            const qint64 ageUs = readAt - (qint64(tv.tv_sec) * 1000000 + tv.tv_usec);
+            if (ageUs >= heldUs - 1000 && ageUs < 60LL * 1000000) {
+                live = true;
+                return;
+            }
+        }
+        reason = QStringLiteral("the kernel did not start stamping arrivals within %1 ms")
+                     .arg(spent.elapsed());
+    }
+};
+
+// Whether frames carry their kernel arrival time; why not when they cannot.
+bool arrivalStampsLive(QString *why)
+{
+    static const StampKeeper keeper; // thread-safe, once per process
+    if (why)
+        *why = keeper.reason;
+    return keeper.live;
+}
+#endif
+
 // Makes the kernel stamp the datagrams of a socket as they arrive.
 void enableArrivalStamps(QUdpSocket *socket)
 {
@@ -65,6 +158,15 @@ FakeDevice::~FakeDevice() = default;
 
 bool FakeDevice::start()
 {
+#ifdef Q_OS_LINUX
+    // Frame times are arrival times; a device that could only give read
+    // times would let timing checks pass or fail for the wrong reason.
+    QString why;
+    if (!arrivalStampsLive(&why)) {
+        qWarning().noquote() << "fake device" << ip() << "cannot start:" << why;
+        return false;
+    }
+#endif
     cmdSocket = new QUdpSocket(this);
     cfgSocket = new QUdpSocket(this);
     bcastSocket = new QUdpSocket(this);
