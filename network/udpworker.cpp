@@ -63,7 +63,10 @@ void UdpWorker::receive()
         QByteArray datagram;
         datagram.resize(int(qMax<qint64>(udpSocket->pendingDatagramSize(), 0)));
         QHostAddress sender;
-        udpSocket->readDatagram(datagram.data(), datagram.size(), &sender);
+        // A read that fails filled nothing in: no datagram, no sender. What
+        // is still pending raises readyRead again.
+        if (udpSocket->readDatagram(datagram.data(), datagram.size(), &sender) < 0)
+            break;
         // A socket bound to an IPv4 address reports IPv4 senders; the mapped
         // form is folded anyway so address comparisons stay plain.
         bool isV4 = false;

@@ -6,6 +6,29 @@
 #include <QTest>
 #include <QUdpSocket>
 
+#include <atomic>
+#include <cerrno>
+#include <dlfcn.h>
+#include <sys/socket.h>
+
+namespace {
+// Reads (not peeks) still to fail, as a read does when the system reports
+// an error for the socket between its readiness and the read itself.
+std::atomic<int> failingReads{0};
+}
+
+// Every datagram read of this process passes here first.
+extern "C" ssize_t recvmsg(int fd, struct msghdr *msg, int flags)
+{
+    using Recvmsg = ssize_t (*)(int, struct msghdr *, int);
+    static const Recvmsg next = reinterpret_cast<Recvmsg>(dlsym(RTLD_NEXT, "recvmsg"));
+    if (!(flags & MSG_PEEK) && failingReads.fetch_sub(1) > 0) {
+        errno = ECONNRESET;
+        return -1;
+    }
+    return next(fd, msg, flags);
+}
+
 namespace {
 const char *const HostIp = "127.0.0.1";
 const char *const PeerIp = "127.0.0.2";
@@ -20,6 +43,7 @@ private slots:
     void delivery_data();
     void delivery();
     void burstWhileBusy();
+    void failedReadHandsNothingOn();
     void sendWritesHexAsOneDatagram();
     void oversizedSendFails();
 };
@@ -102,6 +126,26 @@ void tst_UdpWorker::burstWhileBusy()
         const QByteArray got = msgs.at(i).at(0).toByteArray();
         QCOMPARE((quint8(got.at(0)) << 8) | quint8(got.at(1)), i);
     }
+}
+
+// A read that fails hands on no datagram: nothing zero-filled from an empty
+// sender. The datagram that stayed pending is handed on, once, as it came.
+void tst_UdpWorker::failedReadHandsNothingOn()
+{
+    UdpWorker worker;
+    QSignalSpy msgs(&worker, &UdpWorker::getMsg);
+    worker.init(HostIp, Port);
+    QUdpSocket peer;
+    QVERIFY(peer.bind(QHostAddress(PeerIp), 0));
+    failingReads = 1;
+    QCOMPARE(peer.writeDatagram("abc", QHostAddress(HostIp), Port), qint64(3));
+    QVERIFY(msgs.wait(2000));
+    QVERIFY(!msgs.wait(300));
+    QVERIFY2(failingReads <= 0, "the worker never read");
+    failingReads = 0;
+    QCOMPARE(msgs.count(), 1);
+    QCOMPARE(msgs.at(0).at(0).toByteArray(), QByteArray("abc"));
+    QCOMPARE(msgs.at(0).at(1).toString(), QString(PeerIp));
 }
 
 // Blanks are skipped, and the port is taken as a 16-bit number.
