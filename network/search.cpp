@@ -23,10 +23,28 @@ void Search::init(QString data)
 {
     this->data = data;
     connect(&sendTimer, SIGNAL(timeout()), this, SLOT(sendMsg()));
+    // Each step is timed from the start, not from the step before: when the
+    // window's thread, where the timer lives, is held up past a step, the
+    // steps it missed follow at once and the rest keep their times.
+    sendTimer.setTimerType(Qt::PreciseTimer);
+    sendTimer.setSingleShot(true);
+    clock.start();
     sendTimer.start(tickInterval);
 }
 
 void Search::sendMsg()
+{
+    tick();
+    while (!end.reached() && qint64(tickCnt) * tickInterval < clock.elapsed() - tickInterval + 1)
+        tick();
+    if (end.reached())
+        return;
+    const int wait = int(qMax<qint64>(0, qint64(tickCnt + 1) * tickInterval - clock.elapsed()));
+    // The timer belongs to the thread that made the task.
+    QMetaObject::invokeMethod(&sendTimer, [this, wait] { sendTimer.start(wait); }, Qt::QueuedConnection);
+}
+
+void Search::tick()
 {
     if (end.reached())
         return;

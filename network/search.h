@@ -2,6 +2,7 @@
 #define SEARCH_H
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -40,7 +41,11 @@ public slots:
     void sendMsg();
 
 private:
+    void tick();
+
     QTimer sendTimer;
+    // Since init: step n is due n * tickInterval ms after it.
+    QElapsedTimer clock;
     int tickCnt = 0;
     QString data;
     QString hostIp;

@@ -242,7 +242,8 @@ Rectangle {
             // Only the operator's choice is stored; start-up sets the index
             // from the store and calls showChannelCount() itself.
             onActivated: {
-                sqlite.insertArgument("channel", String(index))
+                if (!sqlite.insertArgument("channel", String(index)))
+                    devices.storeFailed("channel count not stored", sqlite.lastError())
                 selfDefineMode.fillModeList()
                 showChannelCount()
             }
@@ -276,7 +277,10 @@ Rectangle {
 
             // The grid follows every change; only the operator's is stored.
             onCurrentIndexChanged: rectGrid.blockNum = currentIndex === 1 ? 16 : 9
-            onActivated: sqlite.insertArgument("block", String(index))
+            onActivated: {
+                if (!sqlite.insertArgument("block", String(index)))
+                    devices.storeFailed("wall grid not stored", sqlite.lastError())
+            }
         }
     }
 

@@ -97,18 +97,44 @@ bool storeOpen()
         && QSqlDatabase::database(defaultConnectionName(), false).isOpen();
 }
 
+// Why the last statement that failed since the caller's last write began
+// failed, in the store's own words.
+QString &failureReason()
+{
+    static QString reason;
+    return reason;
+}
+
+void noteFailure(const QString &reason)
+{
+    failureReason() = reason.isEmpty() ? QStringLiteral("unknown error") : reason;
+    qDebug().noquote() << "store statement failed:" << failureReason();
+}
+
 bool prepareAndRun(QSqlQuery &query, const QString &sql, const QVariantList &values)
 {
-    if (!query.prepare(sql))
-        return false;
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    return query.exec();
+    bool done = query.prepare(sql);
+    if (done) {
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        done = query.exec();
+    }
+    if (!done)
+        noteFailure(query.lastError().text());
+    return done;
+}
+
+bool storeOpenOrNoted()
+{
+    if (storeOpen())
+        return true;
+    noteFailure(QStringLiteral("the store file is not open"));
+    return false;
 }
 
 bool runStatement(const QString &sql, const QVariantList &values = QVariantList())
 {
-    if (!storeOpen())
+    if (!storeOpenOrNoted())
         return false;
     QSqlQuery query(QSqlDatabase::database(defaultConnectionName(), false));
     return prepareAndRun(query, sql, values);
@@ -121,13 +147,17 @@ enum class Lookup { Found, Absent, Failed };
 Lookup firstValue(const QString &sql, const QVariantList &values, QString *value)
 {
     value->clear();
-    if (!storeOpen())
+    if (!storeOpenOrNoted())
         return Lookup::Failed;
     QSqlQuery query(QSqlDatabase::database(defaultConnectionName(), false));
     if (!prepareAndRun(query, sql, values))
         return Lookup::Failed;
-    if (!query.next())
-        return query.lastError().type() == QSqlError::NoError ? Lookup::Absent : Lookup::Failed;
+    if (!query.next()) {
+        if (query.lastError().type() == QSqlError::NoError)
+            return Lookup::Absent;
+        noteFailure(query.lastError().text());
+        return Lookup::Failed;
+    }
     *value = query.value(0).toString();
     return Lookup::Found;
 }
@@ -329,22 +359,45 @@ SqliteDb::~SqliteDb()
 
 bool SqliteDb::transaction()
 {
-    if (grouping || !storeOpen())
+    failureReason().clear();
+    if (grouping)
         return false;
-    grouping = QSqlDatabase::database(defaultConnectionName(), false).transaction();
+    // The write lock first: waiting for another writer then happens here,
+    // with the busy wait that a single statement gets, and not inside the
+    // group, where SQLite refuses at once rather than risk a deadlock.
+    grouping = runStatement(QStringLiteral("begin immediate"));
     return grouping;
 }
 
 bool SqliteDb::commit()
 {
+    failureReason().clear();
     if (!grouping)
         return false;
-    grouping = false;
-    QSqlDatabase store = QSqlDatabase::database(defaultConnectionName(), false);
-    if (store.commit())
+    if (runStatement(QStringLiteral("commit"))) {
+        grouping = false;
         return true;
-    store.rollback();
+    }
+    rollback();
     return false;
+}
+
+void SqliteDb::rollback()
+{
+    if (!grouping)
+        return;
+    grouping = false;
+    // SQLite may have undone the group itself after a failed statement;
+    // a rollback then finds nothing to undo, which is no failure.
+    const QString reason = failureReason();
+    QSqlQuery query(QSqlDatabase::database(defaultConnectionName(), false));
+    query.exec(QStringLiteral("rollback"));
+    failureReason() = reason;
+}
+
+QString SqliteDb::lastError() const
+{
+    return failureReason();
 }
 
 bool SqliteDb::keepsName(const QString &name) const
@@ -389,6 +442,7 @@ bool SqliteDb::createDbTable()
 
 bool SqliteDb::insertArgument(QString name, QString value)
 {
+    failureReason().clear();
     const QString column = canonicalColumn(argumentColumns(), name);
     if (column.isEmpty())
         return false;
@@ -408,6 +462,7 @@ bool SqliteDb::insertArgument(QString name, QString value)
 
 bool SqliteDb::updateArgument(QString name, QString value)
 {
+    failureReason().clear();
     const QString column = canonicalColumn(argumentColumns(), name);
     if (column.isEmpty() || !searchArgument())
         return false;
@@ -452,6 +507,7 @@ int SqliteDb::getDbTableIndex()
 bool SqliteDb::insertDb(QString name, QString ip, QString mac, QString port,
                         QString mode, QString define_num, QString reso)
 {
+    failureReason().clear();
     if (mac.isEmpty() || !storeKeepsText(name))
         return false;
     switch (keyLookup(QLatin1String(kDeviceTable), QStringLiteral("mac"), mac)) {
@@ -471,12 +527,14 @@ bool SqliteDb::insertDb(QString name, QString ip, QString mac, QString port,
 
 bool SqliteDb::deleteDb(QString name)
 {
+    failureReason().clear();
     return deleteByKey(QLatin1String(kDeviceTable), QStringLiteral("name"), name);
 }
 
 bool SqliteDb::updateDb(QString name, QString ip, QString mac, QString port,
                         QString mode, QString define_num, QString reso)
 {
+    failureReason().clear();
     if (mac.isEmpty() || !storeKeepsText(name))
         return false;
     if (keyLookup(QLatin1String(kDeviceTable), QStringLiteral("mac"), mac) != Lookup::Found)
@@ -527,6 +585,7 @@ bool SqliteDb::saveMode4ch(QString name, double disp_w, double disp_h,
                            double ch3_x, double ch3_y, double ch3_w, double ch3_h,
                            double ch4_x, double ch4_y, double ch4_w, double ch4_h)
 {
+    failureReason().clear();
     return saveMode(QLatin1String(kMode4chTable), mode4chColumns(), name,
                     {disp_w, disp_h,
                      ch1_x, ch1_y, ch1_w, ch1_h, ch2_x, ch2_y, ch2_w, ch2_h,
@@ -539,6 +598,7 @@ bool SqliteDb::updateMode4ch(QString name, double disp_w, double disp_h,
                              double ch3_x, double ch3_y, double ch3_w, double ch3_h,
                              double ch4_x, double ch4_y, double ch4_w, double ch4_h)
 {
+    failureReason().clear();
     return updateMode(QLatin1String(kMode4chTable), mode4chColumns(), name,
                       {disp_w, disp_h,
                        ch1_x, ch1_y, ch1_w, ch1_h, ch2_x, ch2_y, ch2_w, ch2_h,
@@ -547,6 +607,7 @@ bool SqliteDb::updateMode4ch(QString name, double disp_w, double disp_h,
 
 bool SqliteDb::deleteMode4ch(QString name)
 {
+    failureReason().clear();
     return deleteByKey(QLatin1String(kMode4chTable), QStringLiteral("name"), name);
 }
 
@@ -583,6 +644,7 @@ bool SqliteDb::saveMode9ch(QString name, double disp_w, double disp_h,
                            double ch8_x, double ch8_y, double ch8_w, double ch8_h,
                            double ch9_x, double ch9_y, double ch9_w, double ch9_h)
 {
+    failureReason().clear();
     return saveMode(QLatin1String(kMode9chTable), mode9chColumns(), name,
                     {disp_w, disp_h,
                      ch1_x, ch1_y, ch1_w, ch1_h, ch2_x, ch2_y, ch2_w, ch2_h,
@@ -603,6 +665,7 @@ bool SqliteDb::updateMode9ch(QString name, double disp_w, double disp_h,
                              double ch8_x, double ch8_y, double ch8_w, double ch8_h,
                              double ch9_x, double ch9_y, double ch9_w, double ch9_h)
 {
+    failureReason().clear();
     return updateMode(QLatin1String(kMode9chTable), mode9chColumns(), name,
                       {disp_w, disp_h,
                        ch1_x, ch1_y, ch1_w, ch1_h, ch2_x, ch2_y, ch2_w, ch2_h,
@@ -614,6 +677,7 @@ bool SqliteDb::updateMode9ch(QString name, double disp_w, double disp_h,
 
 bool SqliteDb::deleteMode9ch(QString name)
 {
+    failureReason().clear();
     return deleteByKey(QLatin1String(kMode9chTable), QStringLiteral("name"), name);
 }
 

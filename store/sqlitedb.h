@@ -28,13 +28,19 @@ public slots:
     // the store refuses any other.
     bool keepsName(const QString &name) const;
 
-    // Writes between these two reach the file in one commit, so a burst of
-    // them costs one sync of the file instead of one each; lookups see them
-    // at once. transaction() is false when the store is closed or a group is
-    // open already, commit() when none is open or the commit fails (the
-    // group's writes are then undone).
+    // Writes between transaction() and commit() reach the file together,
+    // so a burst of them costs one sync of the file instead of one each;
+    // lookups see them at once. transaction() takes the file's write lock
+    // first (waiting for another writer as a single statement would) and is
+    // false when it cannot, when the store is closed or a group is open
+    // already; commit() is false when none is open or the commit fails, and
+    // the group's writes are then undone; rollback() undoes them.
     bool transaction();
     bool commit();
+    void rollback();
+    // Why the last failed statement since the last write call began failed,
+    // in the store's words; empty when none failed.
+    QString lastError() const;
 
     int getDbTableIndex();
     bool insertDb(QString name, QString ip, QString mac, QString port,

@@ -46,13 +46,12 @@ QtObject {
 
     // A whole network answers a search within a few milliseconds, and all
     // of it is handled on this thread, where the search's own steps and
-    // sockets run too. So a reply is handled at once only when it comes
-    // alone; the rest of a burst waits for the following passes of the
-    // event loop, handled for at most turnBudgetMs a pass. The devices of a
-    // running search are stored in one group that reaches the file when the
-    // search ends, and their rows join the table then: a sync of the file
-    // per device, or the table's first rows, would hold the thread for as
-    // long as they take.
+    // sockets run too. So replies are handled in turns of the event loop,
+    // each for at most turnBudgetMs; a reply that comes alone is handled at
+    // once. The new devices of one turn are written as one group (a sync of
+    // the file per device would hold the thread for as long as they take),
+    // and their rows join the table once the group is in the file. Nothing
+    // else runs during a turn, so nothing the operator does joins a group.
     readonly property int turnBudgetMs: 10
     property var waitingReplies: []
     property bool inBurst: false
@@ -60,38 +59,34 @@ QtObject {
         interval: 0
         onTriggered: devices.handleWaitingReplies(devices.turnBudgetMs)
     }
-    // Rows of the running search's new devices, in the order found.
-    property var foundRows: []
-    // Whether the running search's devices are written as one group.
-    property bool storeGrouped: false
-    // Names in use, made from the table and the rows still to come at the
-    // first new device, so that a reply costs one lookup and not a pass
-    // over every row; null between searches and after a rename or "Del".
+    // Names in use, made from the table at the first new device, so that a
+    // reply costs one lookup and not a pass over every row; null between
+    // searches and after a rename, "Del" or a group that was not stored.
     property var namesInUse: null
     // Replies of the running search left out for want of a free name.
     property int refusedReplies: 0
+    // New devices of the running search that could not be stored, and why.
+    property int unstoredDevices: 0
+    property string unstoredReason: ""
 
     function addFoundDevice(devInfo) {
-        if (inBurst) {
-            waitingReplies.push(devInfo)
+        waitingReplies.push(devInfo)
+        if (inBurst)
             return
-        }
         inBurst = true
         nextTurn.restart()
-        storeFoundDevice(devInfo)
+        storeTurn(turnBudgetMs)
     }
 
-    // Handles waiting replies for up to budgetMs (all of them when it is
-    // negative); the burst is over once none waits at the next pass.
+    // One turn of waiting replies; the burst is over once none waits at
+    // the next pass.
     function handleWaitingReplies(budgetMs) {
-        var start = Date.now()
-        var handled = waitingReplies.length > 0
-        while (waitingReplies.length > 0 && (budgetMs < 0 || Date.now() - start < budgetMs))
-            storeFoundDevice(waitingReplies.shift())
-        if (handled)
-            nextTurn.restart()
-        else
+        if (waitingReplies.length === 0) {
             inBurst = false
+            return
+        }
+        storeTurn(budgetMs)
+        nextTurn.restart()
     }
 
     function addRows(rows) {
@@ -101,23 +96,66 @@ QtObject {
         tipsRect.tips(qsTr("Locate Device"))
     }
 
+    function noteUnstored(count, reason) {
+        unstoredDevices += count
+        unstoredReason = reason
+        namesInUse = null
+    }
+
+    // Handles waiting replies for up to budgetMs (all of them when it is
+    // negative) as one group in the file: the rows show only once the
+    // group is stored, and none of them when any part of it was not.
+    function storeTurn(budgetMs) {
+        if (!sqlite.transaction()) {
+            // Without the write lock nothing can be stored; the devices
+            // answer the search's second request too.
+            var reason = sqlite.lastError()
+            var lost = 0
+            while (waitingReplies.length > 0) {
+                var mac = waitingReplies.shift().split(",")[1] || ""
+                if (sqlite.searchDb("mac", mac) !== mac)
+                    lost += 1
+            }
+            noteUnstored(lost, reason)
+            return
+        }
+        var start = Date.now()
+        var rows = []
+        var failed = false
+        while (waitingReplies.length > 0 && (budgetMs < 0 || Date.now() - start < budgetMs)) {
+            var row = storeFoundDevice(waitingReplies.shift())
+            if (row === false) {
+                failed = true
+                break
+            }
+            if (row)
+                rows.push(row)
+        }
+        if (!failed && sqlite.commit()) {
+            addRows(rows)
+            return
+        }
+        var why = sqlite.lastError()
+        sqlite.rollback()
+        noteUnstored(rows.length + (failed ? 1 : 0), why)
+    }
+
     // A device found by a search ("ip,mac,port") is stored under the first
     // free name unless its MAC is known already. Only Dev1 to Dev254 are
     // given out: with all of them in use the device is left out, so that a
-    // flood of replies cannot fill the table.
+    // flood of replies cannot fill the table. Gives the new row, null when
+    // nothing is to be added, false when the store refused the device.
     function storeFoundDevice(devInfo) {
         var fields = devInfo.split(",")
         var ip = fields[0]
         var mac = fields.length > 1 ? fields[1] : ""
         var port = fields.length > 2 ? fields[2] : ""
         if (sqlite.searchDb("mac", mac) === mac)
-            return
+            return null
         if (!namesInUse) {
             namesInUse = Object.create(null)
             for (var i = 0; i < ipListModel.count; ++i)
                 namesInUse[ipListModel.get(i).name] = true
-            for (i = 0; i < foundRows.length; ++i)
-                namesInUse[foundRows[i].name] = true
         }
         var name = ""
         for (var n = 1; n <= 254; ++n) {
@@ -128,19 +166,22 @@ QtObject {
         }
         if (name === "") {
             refusedReplies += 1
-            return
+            return null
         }
-        var searching = searchBar.searchEnable === 1
-        if (searching && !storeGrouped)
-            storeGrouped = sqlite.transaction()
         // Stored at once, so that the device's next reply finds its MAC.
-        sqlite.insertDb(name, ip, mac, port, "", "", "")
+        if (!sqlite.insertDb(name, ip, mac, port, "", "", ""))
+            return false
         namesInUse[name] = true
-        var row = { name: name, ip: ip, status: "Standby" }
-        if (searching)
-            foundRows.push(row)
-        else
-            addRows([row])
+        // With its lamp colour, so that a burst of new rows costs the
+        // table no second change each.
+        return { name: name, ip: ip, status: "Standby", lamp: deviceTable.lampColours["Standby"] }
+    }
+
+    // A write the store refused: the operator is told, with the store's
+    // reason, and the table stays as the file is.
+    function storeFailed(what, reason) {
+        console.warn(what + ": " + reason)
+        tipsDialog.tips("warning", qsTr("Not stored: ") + reason)
     }
 
     function selectedRows() {
@@ -219,10 +260,6 @@ QtObject {
             return
         setDevDialog.pending = null
         namesInUse = null
-        if (req.row < ipListModel.count) {
-            ipListModel.setProperty(req.row, "name", req.name)
-            ipListModel.setProperty(req.row, "ip", req.ip)
-        }
         var kept = { port: "", mode: "", define_num: "", reso: "" }
         var count = sqlite.getDbTableIndex()
         for (var i = 1; i <= count; ++i) {
@@ -232,9 +269,20 @@ QtObject {
                 break
             }
         }
-        if (sqlite.insertDb(req.name, req.ip, req.mac, kept.port, kept.mode,
-                            kept.define_num, kept.reso))
-            setDevDialog.close()
+        // The row follows the record only once the record is written.
+        if (!sqlite.insertDb(req.name, req.ip, req.mac, kept.port, kept.mode,
+                             kept.define_num, kept.reso)) {
+            var reason = sqlite.lastError()
+            console.warn("device record not stored: " + reason)
+            setDevDialog.tipsText = qsTr("Not stored: ") + reason
+            setDevDialog.tipsVisible = true
+            return
+        }
+        if (req.row < ipListModel.count) {
+            ipListModel.setProperty(req.row, "name", req.name)
+            ipListModel.setProperty(req.row, "ip", req.ip)
+        }
+        setDevDialog.close()
     }
 
     function randomAddress() {
@@ -267,11 +315,23 @@ QtObject {
         }
         rows.sort(function (a, b) { return b - a })
         namesInUse = null
-        for (var i = 0; i < rows.length; ++i) {
-            if (rows[i] >= ipListModel.count)
-                continue
-            sqlite.deleteDb(ipListModel.get(rows[i]).name)
-            ipListModel.remove(rows[i])
+        // One group: the rows go only when all their records have gone.
+        var done = sqlite.transaction()
+        for (var i = 0; done && i < rows.length; ++i) {
+            if (rows[i] < ipListModel.count)
+                done = sqlite.deleteDb(ipListModel.get(rows[i]).name)
+        }
+        if (done)
+            done = sqlite.commit()
+        if (!done) {
+            var reason = sqlite.lastError()
+            sqlite.rollback()
+            storeFailed("devices not deleted", reason)
+            return
+        }
+        for (i = 0; i < rows.length; ++i) {
+            if (rows[i] < ipListModel.count)
+                ipListModel.remove(rows[i])
         }
         deviceTable.selection.clear()
         root.gDevNum = sqlite.getDbTableIndex()
@@ -285,21 +345,19 @@ QtObject {
             searchBar.progressValue = 1
     }
 
-    // The search is over: its devices reach the file, the button works again
-    // and the count is read afresh.
+    // The search is over: its last replies are stored, the button works
+    // again and the count is read afresh.
     function searchFinished() {
-        handleWaitingReplies(-1)
-        if (storeGrouped) {
-            storeGrouped = false
-            sqlite.commit()
-        }
-        var rows = foundRows
-        foundRows = []
-        addRows(rows)
+        if (waitingReplies.length > 0)
+            storeTurn(-1)
         namesInUse = null
         if (refusedReplies > 0)
             console.warn("replies not added, Dev1 to Dev254 in use: " + refusedReplies)
         refusedReplies = 0
+        if (unstoredDevices > 0)
+            storeFailed("found devices not stored: " + unstoredDevices, unstoredReason)
+        unstoredDevices = 0
+        unstoredReason = ""
         searchBar.searchEnable = 0
         root.gDevNum = sqlite.getDbTableIndex()
     }

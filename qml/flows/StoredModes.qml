@@ -92,6 +92,7 @@ QtObject {
         var saved = nine() ? sqlite.saveMode9ch.apply(sqlite, args)
                            : sqlite.saveMode4ch.apply(sqlite, args)
         if (!saved) {
+            console.warn("stored mode not saved: " + sqlite.lastError())
             showTips(qsTr("Save failed！"))
             return
         }
@@ -105,7 +106,9 @@ QtObject {
         var deleted = nine() ? sqlite.deleteMode9ch(name) : sqlite.deleteMode4ch(name)
         if (deleted)
             view.removeCurrent()
-        else
+        else {
+            console.warn("stored mode not deleted: " + sqlite.lastError())
             tipsDialog.tips("warning", qsTr("Delete failed！"))
+        }
     }
 }
