@@ -34,12 +34,18 @@ void Search::init(QString data)
 
 void Search::sendMsg()
 {
+    // A hold-up longer than a search could make up for (the window's thread
+    // waiting for the store file, say) pauses the search instead: it goes on
+    // from where it stood, so that devices still have their time to answer.
+    const qint64 late = clock.elapsed() - pausedMs - qint64(tickCnt + 1) * tickInterval;
+    if (late > maxCatchUpMs)
+        pausedMs += late;
     tick();
-    while (!end.reached() && qint64(tickCnt) * tickInterval < clock.elapsed() - tickInterval + 1)
+    while (!end.reached() && qint64(tickCnt + 1) * tickInterval <= clock.elapsed() - pausedMs)
         tick();
     if (end.reached())
         return;
-    const int wait = int(qMax<qint64>(0, qint64(tickCnt + 1) * tickInterval - clock.elapsed()));
+    const int wait = int(qMax<qint64>(0, qint64(tickCnt + 1) * tickInterval - (clock.elapsed() - pausedMs)));
     // The timer belongs to the thread that made the task.
     QMetaObject::invokeMethod(&sendTimer, [this, wait] { sendTimer.start(wait); }, Qt::QueuedConnection);
 }

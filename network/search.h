@@ -28,6 +28,8 @@ public:
     static constexpr int tickInterval = 40;
     static constexpr int lastTick = 20;
     static constexpr int replySize = 35;
+    // Steps missed by up to this much are made up at once.
+    static constexpr int maxCatchUpMs = 120;
 
 signals:
     void progressAdd();
@@ -46,6 +48,7 @@ private:
     QTimer sendTimer;
     // Since init: step n is due n * tickInterval ms after it.
     QElapsedTimer clock;
+    qint64 pausedMs = 0;
     int tickCnt = 0;
     QString data;
     QString hostIp;

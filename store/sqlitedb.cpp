@@ -105,6 +105,12 @@ QString &failureReason()
     return reason;
 }
 
+// SQLite's own words ("database is locked"), without the driver's addition.
+QString errorText(const QSqlError &error)
+{
+    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
+}
+
 void noteFailure(const QString &reason)
 {
     failureReason() = reason.isEmpty() ? QStringLiteral("unknown error") : reason;
@@ -120,7 +126,7 @@ bool prepareAndRun(QSqlQuery &query, const QString &sql, const QVariantList &val
         done = query.exec();
     }
     if (!done)
-        noteFailure(query.lastError().text());
+        noteFailure(errorText(query.lastError()));
     return done;
 }
 
@@ -155,7 +161,7 @@ Lookup firstValue(const QString &sql, const QVariantList &values, QString *value
     if (!query.next()) {
         if (query.lastError().type() == QSqlError::NoError)
             return Lookup::Absent;
-        noteFailure(query.lastError().text());
+        noteFailure(errorText(query.lastError()));
         return Lookup::Failed;
     }
     *value = query.value(0).toString();

@@ -65,8 +65,9 @@ QtObject {
     property var namesInUse: null
     // Replies of the running search left out for want of a free name.
     property int refusedReplies: 0
-    // New devices of the running search that could not be stored, and why.
-    property int unstoredDevices: 0
+    // New devices (by MAC) of the running search that could not be stored,
+    // and why.
+    property var unstoredMacs: ({})
     property string unstoredReason: ""
 
     function addFoundDevice(devInfo) {
@@ -96,8 +97,9 @@ QtObject {
         tipsRect.tips(qsTr("Locate Device"))
     }
 
-    function noteUnstored(count, reason) {
-        unstoredDevices += count
+    function noteUnstored(macs, reason) {
+        for (var i = 0; i < macs.length; ++i)
+            unstoredMacs[macs[i]] = true
         unstoredReason = reason
         namesInUse = null
     }
@@ -110,11 +112,11 @@ QtObject {
             // Without the write lock nothing can be stored; the devices
             // answer the search's second request too.
             var reason = sqlite.lastError()
-            var lost = 0
+            var lost = []
             while (waitingReplies.length > 0) {
                 var mac = waitingReplies.shift().split(",")[1] || ""
                 if (sqlite.searchDb("mac", mac) !== mac)
-                    lost += 1
+                    lost.push(mac)
             }
             noteUnstored(lost, reason)
             return
@@ -122,14 +124,19 @@ QtObject {
         var start = Date.now()
         var rows = []
         var failed = false
+        var macs = []
         while (waitingReplies.length > 0 && (budgetMs < 0 || Date.now() - start < budgetMs)) {
-            var row = storeFoundDevice(waitingReplies.shift())
+            var devInfo = waitingReplies.shift()
+            var row = storeFoundDevice(devInfo)
             if (row === false) {
+                macs.push(devInfo.split(",")[1] || "")
                 failed = true
                 break
             }
-            if (row)
+            if (row) {
                 rows.push(row)
+                macs.push(devInfo.split(",")[1] || "")
+            }
         }
         if (!failed && sqlite.commit()) {
             addRows(rows)
@@ -137,7 +144,7 @@ QtObject {
         }
         var why = sqlite.lastError()
         sqlite.rollback()
-        noteUnstored(rows.length + (failed ? 1 : 0), why)
+        noteUnstored(macs, why)
     }
 
     // A device found by a search ("ip,mac,port") is stored under the first
@@ -354,9 +361,10 @@ QtObject {
         if (refusedReplies > 0)
             console.warn("replies not added, Dev1 to Dev254 in use: " + refusedReplies)
         refusedReplies = 0
-        if (unstoredDevices > 0)
-            storeFailed("found devices not stored: " + unstoredDevices, unstoredReason)
-        unstoredDevices = 0
+        var unstored = Object.keys(unstoredMacs).length
+        if (unstored > 0)
+            storeFailed("found devices not stored: " + unstored, unstoredReason)
+        unstoredMacs = {}
         unstoredReason = ""
         searchBar.searchEnable = 0
         root.gDevNum = sqlite.getDbTableIndex()

@@ -9,11 +9,21 @@
 #include "windowconversion.h"
 
 #include <QAtomicInt>
+#include <QDir>
 #include <QFile>
+#include <QSemaphore>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QMutex>
 #include <QProcess>
 #include <QThread>
 #include <QUdpSocket>
+
+#ifdef Q_OS_LINUX
+#include <sys/mount.h>
+#endif
 
 namespace {
 
@@ -132,6 +142,9 @@ DeviceRig::DeviceRig(QObject *parent)
 
 DeviceRig::~DeviceRig()
 {
+    releaseStoreLocks();
+    for (const QString &folder : QStringList(readOnlyFolders))
+        setFolderReadOnly(folder, false);
     endLoad();
     delete forger;
     delete group;
@@ -404,3 +417,155 @@ QString DeviceRig::stopCommand() const { return stopScenceCommand(); }
 QString DeviceRig::intervalCommand(const QString &seconds) const { return playTimeCommand(seconds); }
 QString DeviceRig::readBackCommand(int scene) const { return ::readBackCommand(scene); }
 QString DeviceRig::versionCommand() const { return ::versionCommand(); }
+
+bool DeviceRig::holdStoreLock(const QString &file, const QString &kind, int ms)
+{
+    static QAtomicInt serial;
+    const QString name = QStringLiteral("rig-lock-%1").arg(serial.fetchAndAddRelaxed(1));
+    const QString path = QDir::current().absoluteFilePath(file);
+    const bool write = kind == QLatin1String("write");
+    auto held = QSharedPointer<QSemaphore>::create();
+    auto ok = QSharedPointer<QAtomicInt>::create(0);
+    QThread *thread = QThread::create([=] {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(path);
+            if (db.open()) {
+                QSqlQuery q(db);
+                const bool locked = write ? q.exec(QStringLiteral("begin immediate"))
+                                          : q.exec(QStringLiteral("begin"))
+                                                && q.exec(QStringLiteral("select count(*) from device"))
+                                                && q.next();
+                ok->storeRelaxed(locked ? 1 : 0);
+                held->release();
+                if (locked) {
+                    QThread::msleep(quint32(ms));
+                    q.finish();
+                    q.exec(QStringLiteral("commit"));
+                }
+            } else {
+                held->release();
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    });
+    thread->start();
+    storeLocks << thread;
+    return held->tryAcquire(1, 10000) && ok->loadRelaxed() == 1;
+}
+
+void DeviceRig::releaseStoreLocks()
+{
+    for (QThread *thread : qAsConst(storeLocks)) {
+        thread->wait(30000);
+        delete thread;
+    }
+    storeLocks.clear();
+}
+
+namespace {
+
+// Runs one select on a connection of its own and gives each row's fields
+// joined by ",".
+QStringList selectRows(const QString &file, const QString &sql)
+{
+    const QString name = QStringLiteral("rig-read");
+    QStringList rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(QDir::current().absoluteFilePath(file));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!db.open()) {
+            rows << QStringLiteral("error: ") + db.lastError().text();
+        } else {
+            QSqlQuery q(db);
+            if (!q.exec(sql))
+                rows << QStringLiteral("error: ") + q.lastError().text();
+            while (q.next()) {
+                QStringList fields;
+                for (int i = 0; i < q.record().count(); ++i)
+                    fields << q.value(i).toString();
+                rows << fields.join(QLatin1Char(','));
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return rows;
+}
+
+} // namespace
+
+QStringList DeviceRig::storedDevices(const QString &file) const
+{
+    return selectRows(file, QStringLiteral("select name, ip, mac from device order by rowid"));
+}
+
+QStringList DeviceRig::storedColumn(const QString &file, const QString &table, const QString &column) const
+{
+    return selectRows(file, QStringLiteral("select %1 from %2 order by rowid").arg(column, table));
+}
+
+bool DeviceRig::seedDevices(const QString &file, const QStringList &rows)
+{
+    const QString name = QStringLiteral("rig-seed");
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(QDir::current().absoluteFilePath(file));
+        if (db.open()) {
+            QSqlQuery q(db);
+            ok = q.exec(QStringLiteral("create table device (name text, ip text, mac text, port integer, "
+                                       "mode text, define_num text, reso text)"));
+            for (const QString &row : rows) {
+                const QStringList f = row.split(QLatin1Char(','));
+                ok = ok && f.size() == 3
+                     && q.prepare(QStringLiteral("insert into device values (?, ?, ?, 8234, '', '', '')"));
+                if (!ok)
+                    break;
+                q.addBindValue(f.at(0));
+                q.addBindValue(f.at(1));
+                q.addBindValue(f.at(2));
+                ok = q.exec();
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+bool DeviceRig::enterFolder(const QString &folder)
+{
+    QDir here = QDir::current();
+    return here.mkpath(folder) && QDir::setCurrent(here.absoluteFilePath(folder));
+}
+
+bool DeviceRig::setFolderReadOnly(const QString &folder, bool readOnly)
+{
+#ifdef Q_OS_LINUX
+    const QByteArray path = QFile::encodeName(QDir::current().absoluteFilePath(folder));
+    if (readOnly) {
+        if (::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) != 0)
+            return false;
+        if (::mount(nullptr, path.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+            ::umount2(path.constData(), MNT_DETACH);
+            return false;
+        }
+        readOnlyFolders << QFile::decodeName(path);
+        // The working folder is looked up anew, through the mount on top.
+        QDir::setCurrent(QFile::decodeName(path));
+        return true;
+    }
+    if (!readOnlyFolders.removeOne(QFile::decodeName(path)))
+        return false;
+    const bool done = ::umount2(path.constData(), MNT_DETACH) == 0;
+    QDir::setCurrent(QFile::decodeName(path));
+    return done;
+#else
+    Q_UNUSED(folder)
+    Q_UNUSED(readOnly)
+    return false;
+#endif
+}

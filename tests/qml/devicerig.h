@@ -2,6 +2,7 @@
 #define DEVICERIG_H
 
 #include <QHash>
+#include <QSharedPointer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -86,6 +87,28 @@ public:
     Q_INVOKABLE QString readBackCommand(int scene) const;
     Q_INVOKABLE QString versionCommand() const;
 
+    // ---- the store file, as another program on the machine uses it ----
+    // Another connection to the SQLite file takes its write lock ("write",
+    // BEGIN IMMEDIATE) or a read lock ("read", a read inside a transaction),
+    // on a thread of its own, and lets go after ms; true once it holds it.
+    Q_INVOKABLE bool holdStoreLock(const QString &file, const QString &kind, int ms);
+    // Waits until every lock taken by holdStoreLock has gone.
+    Q_INVOKABLE void releaseStoreLocks();
+    // The device rows of the file, "name,ip,mac" each, as another
+    // connection reads them; ["error: ..."] when it cannot.
+    Q_INVOKABLE QStringList storedDevices(const QString &file) const;
+    // The values of one column of a table of the file, in row order, as
+    // another connection reads them; ["error: ..."] when it cannot.
+    Q_INVOKABLE QStringList storedColumn(const QString &file, const QString &table, const QString &column) const;
+    // Stores devices ("name,ip,mac" each) in a new file by a connection of
+    // its own, closed again.
+    Q_INVOKABLE bool seedDevices(const QString &file, const QStringList &rows);
+    // Makes the folder (under the current one) and works in it from now on.
+    Q_INVOKABLE bool enterFolder(const QString &folder);
+    // The folder's mount turned read-only for everyone (this test runs in a
+    // mount namespace of its own), or back; true when done.
+    Q_INVOKABLE bool setFolderReadOnly(const QString &folder, bool readOnly);
+
     // ---- a machine whose cores are all busy ----
     // One busy loop a core, each a process that ends itself after seconds;
     // returns how many were started.
@@ -108,6 +131,8 @@ private:
     ReplyForger *forger = nullptr;
     FakeDeviceGroup *group = nullptr;
     RigSerialDevice *serial = nullptr;
+    QList<QThread *> storeLocks;
+    QStringList readOnlyFolders;
 };
 
 #endif // DEVICERIG_H
