@@ -147,6 +147,7 @@ Rectangle {
         onReadBackSuccess: udpCtrl.dealReadBackData(readBackInfo)
         onReadBackFail: cmdFlow.spReadFail()
         onOpenSpFailed: {
+            linkGrp.portClosed()
             tipsDialog.tips("error", linkGrp.serialBox.currentText + qsTr("Open failure!\n")
                             + qsTr(" please check if the serial port exists or is occupied"))
             root.gSettingFlag = 0

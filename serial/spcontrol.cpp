@@ -59,6 +59,7 @@ void SpControl::givePairUp()
 
 bool SpControl::openSerialPort(QString com)
 {
+    const quint32 opened = ++link;
     cutOffWaitingRequest();
     givePairUp();
 
@@ -67,6 +68,7 @@ bool SpControl::openSerialPort(QString com)
     connect(this, SIGNAL(controlReadySend(QString)), spWorker, SLOT(send(QString)));
 
     if (spWorker->open(com)) {
+        connect(spWorker, &SpWorker::portGone, this, [this, opened] { portLost(opened); });
         spWorker->moveToThread(spThread);
         spThread->start(QThread::InheritPriority);
         return true;
@@ -82,11 +84,24 @@ bool SpControl::openSerialPort(QString com)
 
 void SpControl::closeSerialPort()
 {
+    ++link;
     cutOffWaitingRequest();
     if (spThread->isRunning())
         QMetaObject::invokeMethod(spWorker, "close", Qt::BlockingQueuedConnection);
     else
         spWorker->close();
+}
+
+// The worker has closed a port whose device went away. The pair stays, as
+// after closeSerialPort, until the next open; the interface is told as of a
+// port that cannot be opened. A loss queued before the operator closed or
+// opened the port again is old news.
+void SpControl::portLost(quint32 lost)
+{
+    if (lost != link)
+        return;
+    ++link;
+    emit openSpFailed();
 }
 
 void SpControl::sendCmd(QString cmd)

@@ -17,7 +17,9 @@ class SpWorker;
 // one still queued from before a request started, or from before the port
 // was opened or closed, is dropped, and a request waiting while the port is
 // opened or closed ends at its time-out: with its failure, or for a version
-// request with the text that had arrived before.
+// request with the text that had arrived before. A port that goes away while
+// open (its device unplugged) is closed by the worker and reported as a port
+// that failed to open; a request then waiting ends at its time-out too.
 class SpControl : public QObject
 {
     Q_OBJECT
@@ -72,6 +74,7 @@ private:
     void cutOffWaitingRequest();
     void raiseReplyBarrier();
     bool replyCounts(Request kind) const;
+    void portLost(quint32 lost);
 
     QThread *spThread = nullptr;
     SpWorker *spWorker = nullptr;
@@ -88,6 +91,9 @@ private:
     // once it has passed: until then a delivery belongs to what came before.
     quint32 barrierRaised = 0;
     quint32 barrierPassed = 0;
+    // Counts the opens and closes of the port: the loss of a port is
+    // reported only while the link it was opened for is still the one open.
+    quint32 link = 0;
 };
 
 #endif // SPCONTROL_H

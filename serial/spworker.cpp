@@ -39,7 +39,10 @@ bool SpWorker::open(QString com)
     for (int attempt = 0; attempt < OpenAttempts; ++attempt) {
         if (port->open(QIODevice::ReadWrite)) {
             qDebug().noquote() << "success to open serial port" << name;
+            openName = name;
             connect(port, SIGNAL(readyRead()), this, SLOT(read()));
+            connect(port, SIGNAL(errorOccurred(QSerialPort::SerialPortError)),
+                    this, SLOT(portError(QSerialPort::SerialPortError)));
             return true;
         }
         qDebug().noquote() << attempt << "fail to open serial port" << name;
@@ -50,6 +53,31 @@ bool SpWorker::open(QString com)
 void SpWorker::close()
 {
     port->close();
+}
+
+// A port whose device has gone stays readable with nothing to read: on Linux
+// every read then ends the port's notification with ReadError (the line hung
+// up, as when a USB adapter is pulled), elsewhere the port reports
+// ResourceError. Left open, such a port wakes this thread without end, so it
+// is closed, once the port's own notification has returned.
+void SpWorker::portError(QSerialPort::SerialPortError error)
+{
+    if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError)
+        return;
+    if (goneClosePending || !port->isOpen())
+        return;
+    goneClosePending = true;
+    QMetaObject::invokeMethod(this, "closeGonePort", Qt::QueuedConnection);
+}
+
+void SpWorker::closeGonePort()
+{
+    goneClosePending = false;
+    if (!port->isOpen())
+        return; // closed meanwhile by the controller
+    qDebug().noquote() << "serial port gone" << openName;
+    port->close();
+    emit portGone();
 }
 
 void SpWorker::read()

@@ -3,9 +3,8 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QSerialPort>
 #include <QString>
-
-class QSerialPort;
 
 class SpWorker : public QObject
 {
@@ -20,6 +19,9 @@ public:
 
 signals:
     void readyReadData(QByteArray readByte);
+    // The open port failed under the worker (its device removed, the line
+    // hung up) and has been closed.
+    void portGone();
 
 public slots:
     bool open(QString com);
@@ -27,9 +29,15 @@ public slots:
     void read();
     void send(QString cmd);
 
+private slots:
+    void portError(QSerialPort::SerialPortError error);
+    void closeGonePort();
+
 private:
     QSerialPort *port;
     QByteArray recvBuffer;
+    QString openName; // as logged at the open
+    bool goneClosePending = false;
 };
 
 #endif // SPWORKER_H

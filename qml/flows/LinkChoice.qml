@@ -65,6 +65,13 @@ GroupBox {
         serialBox.currentIndex = 0
     }
 
+    // The port is closed without the operator's "Close": it could not be
+    // opened, or it went away while open.
+    function portClosed() {
+        serialBox.enabled = true
+        portButton.text = qsTr("Open")
+    }
+
     TabView {
         id: linkTab
         objectName: "linkTab"

@@ -350,13 +350,23 @@ void DeviceRig::setVersion(const QString &ip, const QString &text)
 
 bool DeviceRig::startSerial()
 {
-    if (serial)
+    if (serial && !serialEnded)
         return false;
+    delete serial;
+    serialEnded = false;
     serial = new RigSerialDevice;
     if (!serial->start())
         return false;
     setPortDeviceFolder(serial->folder());
     return true;
+}
+
+void DeviceRig::endSerialLink()
+{
+    if (!serial)
+        return;
+    serial->endLink();
+    serialEnded = true;
 }
 
 QString DeviceRig::serialName() const

@@ -65,6 +65,9 @@ public:
     // It reads and answers on a thread of its own, like a device outside
     // the program.
     Q_INVOKABLE bool startSerial();
+    // Ends the line while the window's end is open (the device unplugged);
+    // startSerial() then makes a new one, under a new name.
+    Q_INVOKABLE void endSerialLink();
     // Bare port name the interface opens; its folder is set for the link.
     Q_INVOKABLE QString serialName() const;
     Q_INVOKABLE void setSerialMode(const QString &mode);
@@ -133,6 +136,7 @@ private:
     RigSerialDevice *serial = nullptr;
     QList<QThread *> storeLocks;
     QStringList readOnlyFolders;
+    bool serialEnded = false;
 };
 
 #endif // DEVICERIG_H

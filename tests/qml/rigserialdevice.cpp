@@ -29,6 +29,12 @@ bool RigSerialDevice::start()
     return ok;
 }
 
+void RigSerialDevice::endLink()
+{
+    if (device)
+        QMetaObject::invokeMethod(context, [this]() { device->endLink(); }, Qt::BlockingQueuedConnection);
+}
+
 void RigSerialDevice::setMode(const QString &mode)
 {
     QMutexLocker locker(&guard);

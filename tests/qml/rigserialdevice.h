@@ -26,6 +26,8 @@ public:
 
     // Starts socat and opens the device end on the device's thread.
     bool start();
+    // Ends socat while the program's end is open, as a pulled adapter would.
+    void endLink();
 
     // Fixed once start() has returned.
     QString folder() const { return portFolder; }

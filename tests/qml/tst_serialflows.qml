@@ -168,6 +168,59 @@ Item {
             compare(rig.serialFrames().length, 0)
         }
 
+        function test_portGone_data() {
+            return [
+                { tag: "idle" },
+                { tag: "scene set waiting", waiting: true }
+            ]
+        }
+
+        // The device's line ends while the port is open: the window shows the
+        // port closed, as after a failed open, and opens the next line.
+        function test_portGone(data) {
+            openPort()
+            if (data.waiting) {
+                rig.setSerialMode("silent")
+                obj("previewBtn").clicked()
+                compare(win.gSettingFlag, 1)
+                tryVerify(function () { return rig.serialFrames().length === 1 }, 3000)
+            }
+            // The entry shown when the window is told: the window's own port
+            // list may be rebuilt meanwhile, making its first entry current.
+            var shown = null
+            var told = function () { shown = obj("spCom").currentText }
+            obj("serialPort").openSpFailed.connect(told)
+            rig.endSerialLink()
+            // The device comes back on a new line; later tests use it too.
+            verify(rig.startSerial())
+
+            tryCompare(obj("spBtn"), "text", "Open", 1000)
+            verify(obj("spCom").enabled)
+            var dialog = obj("tipsDialog")
+            compare(dialog.visible, true)
+            compare(dialog.title, "Error")
+            obj("serialPort").openSpFailed.disconnect(told)
+            verify(shown !== null)
+            compare(dialog.informativeText,
+                    shown + "Open failure!\n please check if the serial port exists or is occupied")
+            compare(win.gSettingFlag, 0)
+            if (data.waiting)
+                tryVerify(function () { return notice() === "Set SCENE\n\tFailed" }, 1500)
+            Find.close(win, "tipsDialog")
+
+            var ports = obj("spItems")
+            ports.clear()
+            ports.append({ text: rig.serialName() + "  115200Baud" })
+            obj("spCom").currentIndex = 0
+            rig.setSerialMode("ack")
+            openPort()
+            obj("resolutionCom").currentIndex = 2
+            obj("resoBtn").clicked()
+            tryCompare(win, "gSettingFlag", 0, 1500)
+            compare(notice(), "Set Resolution\n\tSucceed")
+            compare(commands(), ["a701"])
+        }
+
         // Batch set, the timer fired by the test and each reply awaited.
         function test_batchSet_data() {
             return [

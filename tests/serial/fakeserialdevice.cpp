@@ -87,6 +87,20 @@ void FakeSerialDevice::stop()
     }
 }
 
+void FakeSerialDevice::endLink()
+{
+    if (socat.state() != QProcess::NotRunning) {
+        socat.terminate();
+        if (!socat.waitForFinished(2000)) {
+            socat.kill();
+            socat.waitForFinished(2000);
+        }
+    }
+    // Closed before events are handled here again: a hung-up end left open
+    // would keep this thread busy.
+    stop();
+}
+
 void FakeSerialDevice::clearReceived()
 {
     rx.clear();

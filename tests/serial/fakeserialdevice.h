@@ -23,6 +23,9 @@ public:
 
     bool start();   // starts socat and opens the device end; false when either fails
     void stop();    // closes the device end and ends socat (by its PID)
+    // Ends socat (by its PID) while both ends are open, as a pulled adapter
+    // would: the program's end hangs up. The device end is closed after.
+    void endLink();
 
     QString folder() const { return dir.path(); }
     QString hostName() const { return hostLink; }   // bare name, below folder()

@@ -3,6 +3,7 @@
 #include "hextext.h"
 #include "logcapture.h"
 #include "portname.h"
+#include "processcpu.h"
 #include "spcontrol.h"
 #include "windowconversion.h"
 
@@ -142,6 +143,8 @@ private slots:
     void staleReplyDecidesNothing();
     void versionTextBeforeCloseCounts_data();
     void versionTextBeforeCloseCounts();
+    void goneDeviceReportedAndReopened_data();
+    void goneDeviceReportedAndReopened();
 
 private:
     bool openDevice(SpControl &ctl);
@@ -734,6 +737,80 @@ void TestSpControl::versionTextBeforeCloseCounts()
     QCOMPARE(out.events[0].text, QString("V1.05"));
     QVERIFY2(out.events[0].ms >= 380 && out.events[0].ms < 700, qPrintable(QString::number(out.events[0].ms)));
     QVERIFY(!log.contains("no version"));
+}
+
+void TestSpControl::goneDeviceReportedAndReopened_data()
+{
+    QTest::addColumn<bool>("commandWaiting");
+    QTest::newRow("idle link") << false;
+    QTest::newRow("command waiting") << true;
+}
+
+// The device's end of the line goes away while the port is open (socat ended,
+// as an adapter pulled out): the port is closed, the interface is told as of
+// a port that failed to open, and a later open on a new line works.
+void TestSpControl::goneDeviceReportedAndReopened()
+{
+    QFETCH(bool, commandWaiting);
+    LogCapture log;
+    SpControl ctl;
+    QVERIFY(openDevice(ctl));
+    Outcomes out(ctl);
+    QSignalSpy failed(&ctl, &SpControl::openSpFailed);
+
+    if (commandWaiting) {
+        ctl.setBorder(1);
+        QVERIFY(dev->waitForReceived(5));
+    }
+    const qint64 goneAt = out.now();
+    dev->endLink();
+
+    // Five seconds from the loss, with events handled: the process keeps
+    // under 5 % of a core, and the loss is reported once.
+    const qint64 cpuBefore = processCpuMs();
+    QElapsedTimer wall;
+    wall.start();
+    while (wall.elapsed() < 5000)
+        failed.wait(int(qMax<qint64>(1, 5000 - wall.elapsed())));
+    const qint64 used = processCpuMs() - cpuBefore;
+    const qint64 spent = wall.elapsed();
+    QVERIFY2(used * 100 < 5 * spent, qPrintable(QString("%1 ms of CPU in %2 ms").arg(used).arg(spent)));
+    QCOMPARE(failed.count(), 1);
+    QVERIFY(log.contains("serial port gone " + dev->hostName()));
+
+    if (commandWaiting) {
+        // Told at once; the command still ends with its miss at the time-out.
+        QCOMPARE(out.events.size(), 2);
+        QCOMPARE(out.events[0].name, QString("openSpFailed"));
+        QCOMPARE(out.events[1].name, QString("missDevice"));
+        QVERIFY2(out.events[0].ms - goneAt < 400, qPrintable(QString::number(out.events[0].ms - goneAt)));
+        QVERIFY2(out.events[1].ms >= 400 && out.events[1].ms < 700, qPrintable(QString::number(out.events[1].ms)));
+        QVERIFY(log.contains("sp miss device"));
+    } else {
+        QCOMPARE(out.events.size(), 1);
+        QCOMPARE(out.events[0].name, QString("openSpFailed"));
+        QVERIFY2(out.events[0].ms - goneAt < 400, qPrintable(QString::number(out.events[0].ms - goneAt)));
+    }
+
+    // The link is closed: closing it again tells nothing more.
+    ctl.closeSerialPort();
+    QVERIFY(!failed.wait(100));
+
+    // The device is back on a new line: the next open commands it.
+    FakeSerialDevice back;
+    QVERIFY(back.start());
+    setPortDeviceFolder(back.folder());
+    QVERIFY(ctl.openSerialPort(back.hostName()));
+    out.restart();
+    ctl.stopScence();
+    const int seq = commandWaiting ? 2 : 1;
+    QVERIFY(back.waitForReceived(5));
+    QCOMPARE(back.received(), bytes(commandFrame("aa", seq)));
+    back.write(bytes(ackFrameText(seq, true)));
+    QVERIFY(out.wait(1));
+    QCOMPARE(out.events.size(), 1);
+    QCOMPARE(out.events[0].name, QString("getAck"));
+    QCOMPARE(failed.count(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestSpControl)

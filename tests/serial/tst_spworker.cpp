@@ -1,6 +1,7 @@
 #include "fakeserialdevice.h"
 #include "logcapture.h"
 #include "portname.h"
+#include "processcpu.h"
 #include "spworker.h"
 
 #include <QtTest>
@@ -21,6 +22,7 @@ private slots:
     void bytesKeptUntilNextSend();
     void receiveBufferIsBounded();
     void closedPortWritesNothing();
+    void goneDeviceClosesThePort();
 
 private:
     FakeSerialDevice *dev = nullptr;
@@ -200,6 +202,31 @@ void TestSpWorker::closedPortWritesNothing()
     worker.send("55ab01ccaa");
     QVERIFY(!dev->waitForReceived(1, 100));
     // Closing twice, or a closed port at destruction, is harmless.
+    worker.close();
+}
+
+void TestSpWorker::goneDeviceClosesThePort()
+{
+    LogCapture log;
+    SpWorker worker;
+    const QString name = dev->hostName();
+    QVERIFY(worker.open(name));
+    QSignalSpy gone(&worker, &SpWorker::portGone);
+
+    dev->endLink();
+    QVERIFY(gone.wait(1000));
+    QVERIFY(log.contains("serial port gone " + name));
+
+    // Closed, the port no longer wakes the thread: one report, next to no CPU.
+    const qint64 cpuBefore = processCpuMs();
+    QElapsedTimer wall;
+    wall.start();
+    QVERIFY(!gone.wait(1000));
+    const qint64 used = processCpuMs() - cpuBefore;
+    QVERIFY2(used * 100 < 5 * wall.elapsed(),
+             qPrintable(QString("%1 ms of CPU in %2 ms").arg(used).arg(wall.elapsed())));
+    QCOMPARE(gone.count(), 1);
+    worker.send("55ab01ccaa"); // writes nowhere, harmlessly
     worker.close();
 }
 
