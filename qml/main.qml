@@ -126,7 +126,7 @@ Rectangle {
         onError: {
             tipsDialog.tips("quit", qsTr("Bind port failed!\n please reopen the software！"))
             root.gSetCnt = 0
-            cmdFlow.stopRun()
+            cmdFlow.linkFailed()
         }
         onSearchProgressAdd: devices.searchProgress()
         onSearchFinishSig: devices.searchFinished()

@@ -73,8 +73,8 @@ Item {
     // window keeps drawing and taking replies between groups of rows.
     readonly property int rowsPerTurn: 20
 
-    // Passes over rows with groups still to come, and the mark that
-    // stopping a run or a command moves on so that those groups are dropped.
+    // Passes over rows with groups still to come, and the mark that a
+    // failed link moves on so that those groups are dropped.
     property int queuedPasses: 0
     property int passGeneration: 0
 
@@ -169,9 +169,16 @@ Item {
         manyDevTimer.start()
     }
 
-    // Stops a batch run and drops the rows of any press still queued.
+    // Stops a batch run. The rows of a step that has begun are still all
+    // commanded, and their replies still mark their rows.
     function stopRun() {
         manyDevTimer.stop()
+    }
+
+    // The network link failed: the run stops and no row still waiting for
+    // its turn is commanded.
+    function linkFailed() {
+        stopRun()
         dropQueuedRows()
     }
 
