@@ -121,8 +121,8 @@ Rectangle {
         onMissDevice: cmdFlow.netMiss(row)
         onVersionSuccess: cmdFlow.netVersion(versionInfo)
         onVersionFail: cmdFlow.netVersionFail()
-        onReadBackSuccess: dealReadBackData(readBackInfo)
-        onReadBackFail: cmdFlow.readFailed()
+        onReadBackSuccess: if (cmdFlow.ownReadBack(true)) dealReadBackData(readBackInfo)
+        onReadBackFail: if (cmdFlow.ownReadBack(true)) cmdFlow.readFailed()
         onError: {
             tipsDialog.tips("quit", qsTr("Bind port failed!\n please reopen the software！"))
             root.gSetCnt = 0
@@ -144,8 +144,8 @@ Rectangle {
         onMissDevice: cmdFlow.spMiss()
         onVersionSuccess: cmdFlow.spVersion(verInfo)
         onVersionFail: cmdFlow.spVersionFail()
-        onReadBackSuccess: udpCtrl.dealReadBackData(readBackInfo)
-        onReadBackFail: cmdFlow.spReadFail()
+        onReadBackSuccess: if (cmdFlow.ownReadBack(false)) udpCtrl.dealReadBackData(readBackInfo)
+        onReadBackFail: if (cmdFlow.ownReadBack(false)) cmdFlow.spReadFail()
         onOpenSpFailed: {
             tipsDialog.tips("error", linkGrp.serialBox.currentText + qsTr("Open failure!\n")
                             + qsTr(" please check if the serial port exists or is occupied"))

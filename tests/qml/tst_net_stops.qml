@@ -25,6 +25,10 @@ Item {
         // The MAC a fake device carries: 02 00 and the octets of its address.
         function mac(i) { return "02007f0000" + ("0" + (3 + i).toString(16)).slice(-2) }
 
+        // A device's layout of four windows for 1920 x 1080, as a read-back
+        // hands it over; window 1 is not where the window's own split has it.
+        readonly property string layoutText: "640,0,1280,720,0,0,640,360,0,360,640,360,640,360,640,360,3"
+
         function initTestCase() {
             for (var i = 0; i < count; ++i)
                 verify(rig.startDevice(ip(i)), ip(i))
@@ -115,6 +119,107 @@ Item {
             return true
         }
 
+        // A Read of row 0 whose run ends at its second step, when the
+        // operator has chosen every row meanwhile: the guard stops it while
+        // the first step's request is still out.
+        function readEndedByGuard() {
+            var timer = obj("manyDevTimer")
+            select([0])
+            press("readBackBtn")
+            timer.triggered()
+            timer.interval = 1000000
+            compare(status(0), "Processing")
+            select(allRows())
+            timer.triggered()
+            compare(timer.running, false)
+            compare(obj("tipsDialog").informativeText, "Only one device can be selected")
+            obj("tipsDialog").close()
+            compare(win.gIdle, true)
+        }
+
+        // The ended Read's request ends now: its time-out brought forward,
+        // or the device's layout.
+        function endReadRequest(result) {
+            var udp = obj("udpCtrl")
+            if (result === "fail")
+                udp.noReadBack()
+            else
+                udp.getReadBackInfo(layoutText)
+        }
+
+        // The result of a Read that has ended reaches a "Set" or a "Batch
+        // Set" to all rows while the later groups of its rows still wait
+        // for their turn.
+        function test_lateReadResult_data() {
+            return [
+                { tag: "failure during a Set", act: "set", result: "fail" },
+                { tag: "layout during a Set", act: "set", result: "layout" },
+                { tag: "failure during a Batch Set", act: "batch", result: "fail" }
+            ]
+        }
+
+        function test_lateReadResult(data) {
+            fillRows(-1)
+            readEndedByGuard()
+            var timer = obj("manyDevTimer"), d = obj("displayRect")
+            var scenes = [win.g4chCoordScence1, win.g4chCoordScence2,
+                          win.g4chCoordScence3, win.g4chCoordScence4]
+            var windowX = obj("ch1Rect").x
+            var queued = false
+            // The Read's steps left scene 2 current: the Set makes that one.
+            var scene = win.gScenceFlag
+            if (data.act === "set") {
+                press("previewBtn")
+                scenes[scene - 1] = win["g4chCoordScence" + scene]
+                compare(status(19), "Processing")
+                queued = status(20) === "Standby"
+                endReadRequest(data.result)
+            } else {
+                // Right after the flow's own handler of the first step.
+                var late = function () {
+                    timer.triggered.disconnect(late)
+                    queued = status(20) === "Standby"
+                    endReadRequest(data.result)
+                }
+                timer.triggered.connect(late)
+                press("setAllBtn")
+                obj("setAllDialog").start()
+            }
+            tryVerify(function () { return queued }, 1000, "rows still queued at the late result")
+            tryVerify(function () { return allAnswered(-1) }, 10000, "every row answered")
+            tryCompare(win, "gIdle", true, 10000)
+            compare(obj("busy").running, false)
+            compare(notice(), data.act === "set" ? "SCENE\n\tSucceed" : "Volume Set\n\tSucceed")
+            // The late layout is taken for no scene, nor shown.
+            for (var s = 1; s <= 4; ++s)
+                compare(win["g4chCoordScence" + s], scenes[s - 1], "scene " + s)
+            if (data.act === "set")
+                compare(obj("ch1Rect").x, windowX)
+            var expected = []
+            if (data.act === "set") {
+                expected.push(rig.sceneCommand(4, d.width, d.height, scenes[scene - 1], scene))
+            } else {
+                for (s = 1; s <= 4; ++s)
+                    expected.push(rig.sceneCommand(4, d.width, d.height, scenes[s - 1], s))
+            }
+            for (var i = 0; i < count; ++i) {
+                compare(status(i), "Succeed", "row " + i)
+                compare(commands(ip(i)), expected, "frames of row " + i)
+            }
+        }
+
+        // A Read that ended with nothing begun since: its late failure is
+        // still its own, on its row and in the notice.
+        function test_lateReadFailureWhileIdle() {
+            fillRows(-1)
+            readEndedByGuard()
+            endReadRequest("fail")
+            compare(notice(), "Read the device\n  Failed")
+            compare(status(0), "Failed")
+            compare(win.gReadTimes, 0)
+            compare(win.gIdle, true)
+        }
+
         // Row 1's address takes no command: each of its scenes is missed in
         // the next turn, so its miss of scene 4 ends the Batch Set while the
         // later groups of that step still wait for their turn. Every other
@@ -122,16 +227,23 @@ Item {
         function test_fourthStepMissOfAnEarlyRow() {
             fillRows(1)
             select(allRows())
-            var timer = obj("manyDevTimer"), d = obj("displayRect")
+            var timer = obj("manyDevTimer"), d = obj("displayRect"), flow = obj("cmdFlow")
+            var queuedAtStop = false
+            timer.runningChanged.connect(function () {
+                if (!timer.running)
+                    queuedAtStop = flow.rowsQueued
+            })
             press("setAllBtn")
             obj("setAllDialog").start()
             tryCompare(timer, "running", false, 10000)
             compare(timer.flag, 4)
+            verify(queuedAtStop, "rows of the fourth step still queued at the stop")
             compare(notice(), "Volume set\n\tFailed")
             tryVerify(function () { return allAnswered(1) }, 5000, "every row answered")
             tryCompare(win, "gIdle", true, 5000)
             compare(obj("busy").running, false)
             compare(status(1), "Failed")
+            // The replies after the stop leave its notice as it was.
             compare(notice(), "Volume set\n\tFailed")
             for (var i = 0; i < count; ++i) {
                 if (i === 1)
