@@ -121,12 +121,12 @@ Rectangle {
         onMissDevice: cmdFlow.netMiss(row)
         onVersionSuccess: cmdFlow.netVersion(versionInfo)
         onVersionFail: cmdFlow.netVersionFail()
-        onReadBackSuccess: dealReadBackData(readBackInfo)
-        onReadBackFail: cmdFlow.readFailed()
+        onReadBackSuccess: if (cmdFlow.ownReadBack(true)) dealReadBackData(readBackInfo)
+        onReadBackFail: if (cmdFlow.ownReadBack(true)) cmdFlow.readFailed()
         onError: {
             tipsDialog.tips("quit", qsTr("Bind port failed!\n please reopen the software！"))
             root.gSetCnt = 0
-            cmdFlow.stopRun()
+            cmdFlow.linkFailed()
         }
         onSearchProgressAdd: devices.searchProgress()
         onSearchFinishSig: devices.searchFinished()
@@ -144,8 +144,8 @@ Rectangle {
         onMissDevice: cmdFlow.spMiss()
         onVersionSuccess: cmdFlow.spVersion(verInfo)
         onVersionFail: cmdFlow.spVersionFail()
-        onReadBackSuccess: udpCtrl.dealReadBackData(readBackInfo)
-        onReadBackFail: cmdFlow.spReadFail()
+        onReadBackSuccess: if (cmdFlow.ownReadBack(false)) udpCtrl.dealReadBackData(readBackInfo)
+        onReadBackFail: if (cmdFlow.ownReadBack(false)) cmdFlow.spReadFail()
         onOpenSpFailed: {
             linkGrp.portClosed()
             tipsDialog.tips("error", linkGrp.serialBox.currentText + qsTr("Open failure!\n")

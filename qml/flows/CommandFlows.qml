@@ -46,12 +46,21 @@ Item {
     property bool batchMissed: false
     // A version request is out and no command or run has begun since.
     property bool versionOnly: false
+    // Moves on whenever work begins: a command, a run or a version request.
+    property int workMark: 0
+    // workMark when the read-back still out on each link was asked for; -1
+    // when none is out.
+    property int netReadMark: -1
+    property int spReadMark: -1
     // A command or run that begins takes the counting state over from
-    // any version request still out.
+    // any version request still out, and any read-back still out
+    // belongs to work that has ended.
     property bool idle: root.gIdle
     onIdleChanged: {
-        if (!idle)
+        if (!idle) {
             versionOnly = false
+            workMark += 1
+        }
     }
 
     function onNet() { return linkTab.currentIndex === 0 }
@@ -73,8 +82,8 @@ Item {
     // window keeps drawing and taking replies between groups of rows.
     readonly property int rowsPerTurn: 20
 
-    // Passes over rows with groups still to come, and the mark that
-    // stopping a run or a command moves on so that those groups are dropped.
+    // Passes over rows with groups still to come, and the mark that a
+    // failed link moves on so that those groups are dropped.
     property int queuedPasses: 0
     property int passGeneration: 0
 
@@ -169,9 +178,16 @@ Item {
         manyDevTimer.start()
     }
 
-    // Stops a batch run and drops the rows of any press still queued.
+    // Stops a batch run. The rows of a step that has begun are still all
+    // commanded, and their replies still mark their rows.
     function stopRun() {
         manyDevTimer.stop()
+    }
+
+    // The network link failed: the run stops and no row still waiting for
+    // its turn is commanded.
+    function linkFailed() {
+        stopRun()
         dropQueuedRows()
     }
 
@@ -202,6 +218,22 @@ Item {
         console.log("udp gSetScenseFlag", root.gSetScenseFlag)
         tipsRect.tips(singleText(!singleMissed, false))
         root.gSettingFlag = 0
+    }
+
+    // Whether the read-back result that has come on this link is for the
+    // work still current: its own run, going or ended with nothing begun
+    // since. A result of a run that later work has followed changes nothing
+    // of that work.
+    function ownReadBack(net) {
+        var mark = net ? netReadMark : spReadMark
+        if (net)
+            netReadMark = -1
+        else
+            spReadMark = -1
+        if (mark === workMark)
+            return true
+        console.log("read back of an ended run, ignored")
+        return false
     }
 
     // A read-back of the current scene failed or carried no usable layout.
@@ -347,9 +379,11 @@ Item {
                 return
             root.gDevTabCurrentRow = list[0]
             var devIp = cmdFlow.prepare(list[0], "Processing", true)
+            cmdFlow.workMark += 1
             cmdFlow.versionOnly = true
             udpCtrl.readVersion(devIp)
         } else {
+            cmdFlow.workMark += 1
             cmdFlow.versionOnly = true
             serialPort.sendVersion()
         }
@@ -534,8 +568,12 @@ Item {
             }
             root.gDevTabCurrentRow = list[0]
             var devIp = cmdFlow.prepare(list[0], "Processing", true)
+            // Marked first: a read-back still out ends with a failure
+            // during the call, which this step's run takes.
+            cmdFlow.netReadMark = cmdFlow.workMark
             udpCtrl.readBack(devIp, root.gScenceFlag)
         } else {
+            cmdFlow.spReadMark = cmdFlow.workMark
             serialPort.readBack(root.gScenceFlag)
         }
     }
