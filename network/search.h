@@ -28,8 +28,9 @@ public:
     static constexpr int tickInterval = 40;
     static constexpr int lastTick = 20;
     static constexpr int replySize = 35;
-    // Steps missed by up to this much are made up at once.
-    static constexpr int maxCatchUpMs = 120;
+    // Steps missed by up to this much (the time between the two requests)
+    // are made up at once; a longer hold-up pauses the search.
+    static constexpr int maxCatchUpMs = 400;
 
 signals:
     void progressAdd();
