@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QUdpSocket>
 
+#ifdef Q_OS_LINUX
 #include <atomic>
 #include <cerrno>
 #include <dlfcn.h>
@@ -28,6 +29,7 @@ extern "C" ssize_t recvmsg(int fd, struct msghdr *msg, int flags)
     }
     return next(fd, msg, flags);
 }
+#endif
 
 namespace {
 const char *const HostIp = "127.0.0.1";
@@ -132,6 +134,9 @@ void tst_UdpWorker::burstWhileBusy()
 // sender. The datagram that stayed pending is handed on, once, as it came.
 void tst_UdpWorker::failedReadHandsNothingOn()
 {
+#ifndef Q_OS_LINUX
+    QSKIP("the failing read is made by standing in for the system's recvmsg");
+#else
     UdpWorker worker;
     QSignalSpy msgs(&worker, &UdpWorker::getMsg);
     worker.init(HostIp, Port);
@@ -146,6 +151,7 @@ void tst_UdpWorker::failedReadHandsNothingOn()
     QCOMPARE(msgs.count(), 1);
     QCOMPARE(msgs.at(0).at(0).toByteArray(), QByteArray("abc"));
     QCOMPARE(msgs.at(0).at(1).toString(), QString(PeerIp));
+#endif
 }
 
 // Blanks are skipped, and the port is taken as a 16-bit number.
