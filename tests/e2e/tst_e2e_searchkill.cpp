@@ -3,6 +3,7 @@
 // devices stored before the kill are there, each once, and the next start
 // shows them.
 #include <QDir>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -135,6 +136,19 @@ void TstE2eSearchKill::killedPartWay()
     QCOMPARE(::kill(pid_t(app->pid()), SIGKILL), 0);
     const qint64 killedAt = sinceClick.elapsed();
     QVERIFY(app->waitForExit(5000));
+    // Part way: before the search's second request (400 ms after its first)
+    // had gone out, as the first device's record shows.
+    QTest::qWait(600);
+    QFile record(work.filePath(QStringLiteral("devices.rec")));
+    QVERIFY(record.open(QIODevice::ReadOnly));
+    const QByteArray firstDevice = FakeDeviceProcess::deviceAddress(0).toLatin1();
+    int requests = 0;
+    for (const QByteArray &line : record.readAll().split('\n')) {
+        const QList<QByteArray> f = line.split(' ');
+        requests += f.size() == 4 && f.at(1) == firstDevice && f.at(2) == "1500"
+                    && f.at(3) == QByteArray("30313233343536373839").repeated(4);
+    }
+    QVERIFY2(requests == 1, qPrintable(QStringLiteral("killed after %1 search requests").arg(requests)));
 
     QCOMPARE(selectRows(file, QStringLiteral("pragma integrity_check")), QStringList{QStringLiteral("ok")});
     const QStringList stored = selectRows(file, QStringLiteral("select name, mac from device order by rowid"));
