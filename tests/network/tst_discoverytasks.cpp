@@ -82,6 +82,8 @@ class TstDiscoveryTasks : public QObject
 
 private slots:
     void searchTicksAndBroadcasts();
+    void searchAfterAHoldUp_data();
+    void searchAfterAHoldUp();
     void searchReplies_data();
     void searchReplies();
     void searchIgnoresRepliesAfterItsEnd();
@@ -139,6 +141,53 @@ void TstDiscoveryTasks::searchTicksAndBroadcasts()
         order << e.name;
     QCOMPARE(order.indexOf("send"), 1);
     QCOMPARE(order.lastIndexOf("send"), 12);
+}
+
+void TstDiscoveryTasks::searchAfterAHoldUp_data()
+{
+    QTest::addColumn<int>("holdMs");
+    QTest::addColumn<bool>("madeUp");
+    // From 100 ms on, the thread of the search's timer is busy.
+    QTest::newRow("150 ms: the missed steps are made up") << 150 << true;
+    QTest::newRow("1500 ms: the search pauses") << 1500 << false;
+}
+
+// A hold-up of the thread the search's timer lives on: a short one does not
+// move the second request or the end; a long one pauses the search, which
+// then still runs the rest of its time.
+void TstDiscoveryTasks::searchAfterAHoldUp()
+{
+    QFETCH(int, holdMs);
+    QFETCH(bool, madeUp);
+    TaskRun<Search> run;
+    wireSearch(run);
+    QSignalSpy finished(run.task, &Search::searchFinish);
+    qint64 holdEnd = -1;
+    QTimer::singleShot(100, this, [&] {
+        QElapsedTimer busy;
+        busy.start();
+        while (busy.elapsed() < holdMs) {
+        }
+        holdEnd = run.clock.elapsed();
+    });
+    run.start(QString("30313233343536373839").repeated(4), hostIp);
+    QVERIFY(finished.wait(holdMs + 3000));
+    settle(100);
+
+    QCOMPARE(run.named("progress").size(), 21);
+    const QList<Event> sends = run.named("send");
+    QCOMPARE(sends.size(), 2);
+    const qint64 end = run.named("finish").at(0).at;
+    const QString times = QStringLiteral("hold-up ended at %1 ms, requests at %2 and %3 ms, end at %4 ms")
+                              .arg(holdEnd).arg(sends[0].at).arg(sends[1].at).arg(end);
+    if (madeUp) {
+        QVERIFY2(sends[1].at >= 438 && sends[1].at < 480, qPrintable(times));
+        QVERIFY2(end >= 838 && end < 880, qPrintable(times));
+    } else {
+        // The rest of the search after the third step: 720 ms.
+        QVERIFY2(end - holdEnd >= 680 && end - holdEnd < 800, qPrintable(times));
+        QVERIFY2(sends[1].at - holdEnd >= 280, qPrintable(times));
+    }
 }
 
 void TstDiscoveryTasks::searchReplies_data()
