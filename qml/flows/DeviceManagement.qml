@@ -128,15 +128,14 @@ QtObject {
         while (waitingReplies.length > 0 && (budgetMs < 0 || Date.now() - start < budgetMs)) {
             var devInfo = waitingReplies.shift()
             var row = storeFoundDevice(devInfo)
-            if (row === false) {
+            if (row !== null)
                 macs.push(devInfo.split(",")[1] || "")
+            if (row === false) {
                 failed = true
                 break
             }
-            if (row) {
+            if (row)
                 rows.push(row)
-                macs.push(devInfo.split(",")[1] || "")
-            }
         }
         if (!failed && sqlite.commit()) {
             addRows(rows)
