@@ -61,8 +61,14 @@ void Search::tick()
         emit searchFinish();
         return;
     }
-    if (c == 0 || c == 10)
+    if (c == 0 || c == 10) {
+        // A request that goes out late keeps its whole time to be answered:
+        // the steps after it are timed from when it went out.
+        const qint64 late = clock.elapsed() - pausedMs - qint64(c + 1) * tickInterval;
+        if (late > 0)
+            pausedMs += late;
         emit timeToSend(QStringLiteral("255.255.255.255"), 1500, data);
+    }
     ++tickCnt;
 }
 

@@ -29,7 +29,8 @@ public:
     static constexpr int lastTick = 20;
     static constexpr int replySize = 35;
     // Steps missed by up to this much (the time between the two requests)
-    // are made up at once; a longer hold-up pauses the search.
+    // are made up at once, up to a request, which then goes out at once
+    // and keeps its time to be answered; a longer hold-up pauses the search.
     static constexpr int maxCatchUpMs = 400;
 
 signals:

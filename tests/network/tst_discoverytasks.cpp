@@ -145,25 +145,29 @@ void TstDiscoveryTasks::searchTicksAndBroadcasts()
 
 void TstDiscoveryTasks::searchAfterAHoldUp_data()
 {
+    QTest::addColumn<int>("holdFromMs");
     QTest::addColumn<int>("holdMs");
-    QTest::addColumn<bool>("madeUp");
-    // From 100 ms on, the thread of the search's timer is busy.
-    QTest::newRow("150 ms: the missed steps are made up") << 150 << true;
-    QTest::newRow("1500 ms: the search pauses") << 1500 << false;
+    QTest::addColumn<QString>("outcome");
+    // The thread of the search's timer is busy from holdFromMs on.
+    QTest::newRow("150 ms before the second request: made up") << 100 << 150 << "madeUp";
+    QTest::newRow("420 ms over the second request: it goes late") << 370 << 420 << "lateRequest";
+    QTest::newRow("1500 ms: the search pauses") << 100 << 1500 << "paused";
 }
 
-// A hold-up of the thread the search's timer lives on: a short one does not
-// move the second request or the end; a long one pauses the search, which
-// then still runs the rest of its time.
+// A hold-up of the thread the search's timer lives on: a short one before
+// the second request moves neither it nor the end; one over the second
+// request sends it at once and the search still gives it its 400 ms; a long
+// one pauses the search, which then still runs the rest of its time.
 void TstDiscoveryTasks::searchAfterAHoldUp()
 {
+    QFETCH(int, holdFromMs);
     QFETCH(int, holdMs);
-    QFETCH(bool, madeUp);
+    QFETCH(QString, outcome);
     TaskRun<Search> run;
     wireSearch(run);
     QSignalSpy finished(run.task, &Search::searchFinish);
     qint64 holdEnd = -1;
-    QTimer::singleShot(100, this, [&] {
+    QTimer::singleShot(holdFromMs, this, [&] {
         QElapsedTimer busy;
         busy.start();
         while (busy.elapsed() < holdMs) {
@@ -180,9 +184,14 @@ void TstDiscoveryTasks::searchAfterAHoldUp()
     const qint64 end = run.named("finish").at(0).at;
     const QString times = QStringLiteral("hold-up ended at %1 ms, requests at %2 and %3 ms, end at %4 ms")
                               .arg(holdEnd).arg(sends[0].at).arg(sends[1].at).arg(end);
-    if (madeUp) {
+    qInfo().noquote() << times;
+    if (outcome == QLatin1String("madeUp")) {
         QVERIFY2(sends[1].at >= 438 && sends[1].at < 480, qPrintable(times));
         QVERIFY2(end >= 838 && end < 880, qPrintable(times));
+    } else if (outcome == QLatin1String("lateRequest")) {
+        QVERIFY2(sends[1].at >= holdEnd && sends[1].at < holdEnd + 40, qPrintable(times));
+        // 400 ms for the answers to the late request, as to one on time.
+        QVERIFY2(end - sends[1].at >= 398 && end - sends[1].at < 460, qPrintable(times));
     } else {
         // The rest of the search after the third step: 720 ms.
         QVERIFY2(end - holdEnd >= 680 && end - holdEnd < 800, qPrintable(times));
