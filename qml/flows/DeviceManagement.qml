@@ -28,7 +28,9 @@ QtObject {
         for (var i = 1; i <= root.gDevNum; ++i)
             ipListModel.append({ name: sqlite.getInfoDb("name", i),
                                  ip: sqlite.getInfoDb("ip", i),
+                                 mac: sqlite.getInfoDb("mac", i),
                                  status: "Standby" })
+        storedMacs = null
     }
 
     // Four decimal numbers from 0 to 255: anything else would make the
@@ -63,24 +65,45 @@ QtObject {
     // reply costs one lookup and not a pass over every row; null between
     // searches and after a rename, "Del" or a group that was not stored.
     property var namesInUse: null
+    // The MACs of the table's rows, which are the devices in the file: a
+    // reply of a known device is settled without the file, so that it costs
+    // no wait while another program holds the file. Made from the table when
+    // first needed, kept as groups are stored, null after "Del".
+    property var storedMacs: null
     // Replies of the running search left out for want of a free name.
     property int refusedReplies: 0
-    // New devices (by MAC) of the running search that could not be stored,
-    // and why.
+    // New devices (by MAC) of the running search that a turn could not
+    // store, and why; a later turn that stores one takes it off.
     property var unstoredMacs: ({})
     property string unstoredReason: ""
+
+    function macOf(devInfo) { return devInfo.split(",")[1] || "" }
+
+    function knownMacs() {
+        if (!storedMacs) {
+            storedMacs = Object.create(null)
+            for (var i = 0; i < ipListModel.count; ++i) {
+                var mac = ipListModel.get(i).mac
+                if (mac)
+                    storedMacs[mac] = true
+            }
+        }
+        return storedMacs
+    }
 
     function addFoundDevice(devInfo) {
         waitingReplies.push(devInfo)
         if (inBurst)
             return
         inBurst = true
-        nextTurn.restart()
         storeTurn(turnBudgetMs)
+        nextTurn.restart()
     }
 
     // One turn of waiting replies; the burst is over once none waits at
-    // the next pass.
+    // the next pass. The next turn is due only from the end of this one, so
+    // that after a turn that waited on the file the window first has its
+    // own turn (drawing, input, the timers that fell due meanwhile).
     function handleWaitingReplies(budgetMs) {
         if (waitingReplies.length === 0) {
             inBurst = false
@@ -90,7 +113,13 @@ QtObject {
         nextTurn.restart()
     }
 
+    // Rows of a stored group join the table; their devices are known.
     function addRows(rows) {
+        var known = knownMacs()
+        for (var i = 0; i < rows.length; ++i) {
+            known[rows[i].mac] = true
+            delete unstoredMacs[rows[i].mac]
+        }
         if (rows.length === 0)
             return
         ipListModel.append(rows)
@@ -106,18 +135,22 @@ QtObject {
 
     // Handles waiting replies for up to budgetMs (all of them when it is
     // negative) as one group in the file: the rows show only once the
-    // group is stored, and none of them when any part of it was not.
+    // group is stored, and none of them when any part of it was not. A
+    // turn waits on the file at most once, for the write lock; one whose
+    // replies are all of known devices does not touch the file.
     function storeTurn(budgetMs) {
+        var known = knownMacs()
+        waitingReplies = waitingReplies.filter(function (devInfo) { return !known[macOf(devInfo)] })
+        if (waitingReplies.length === 0)
+            return
         if (!sqlite.transaction()) {
-            // Without the write lock nothing can be stored; the devices
-            // answer the search's second request too.
+            // Without the write lock nothing can be stored, and the file is
+            // not asked again: the waiting replies are all of new devices.
+            // The devices answer the search's second request too.
             var reason = sqlite.lastError()
             var lost = []
-            while (waitingReplies.length > 0) {
-                var mac = waitingReplies.shift().split(",")[1] || ""
-                if (sqlite.searchDb("mac", mac) !== mac)
-                    lost.push(mac)
-            }
+            while (waitingReplies.length > 0)
+                lost.push(macOf(waitingReplies.shift()))
             noteUnstored(lost, reason)
             return
         }
@@ -129,7 +162,7 @@ QtObject {
             var devInfo = waitingReplies.shift()
             var row = storeFoundDevice(devInfo)
             if (row !== null)
-                macs.push(devInfo.split(",")[1] || "")
+                macs.push(macOf(devInfo))
             if (row === false) {
                 failed = true
                 break
@@ -180,7 +213,7 @@ QtObject {
         namesInUse[name] = true
         // With its lamp colour, so that a burst of new rows costs the
         // table no second change each.
-        return { name: name, ip: ip, status: "Standby", lamp: deviceTable.lampColours["Standby"] }
+        return { name: name, ip: ip, mac: mac, status: "Standby", lamp: deviceTable.lampColours["Standby"] }
     }
 
     // A write the store refused: the operator is told, with the store's
@@ -321,6 +354,7 @@ QtObject {
         }
         rows.sort(function (a, b) { return b - a })
         namesInUse = null
+        storedMacs = null
         // One group: the rows go only when all their records have gone.
         var done = sqlite.transaction()
         for (var i = 0; done && i < rows.length; ++i) {
@@ -360,13 +394,18 @@ QtObject {
         if (refusedReplies > 0)
             console.warn("replies not added, Dev1 to Dev254 in use: " + refusedReplies)
         refusedReplies = 0
-        var unstored = Object.keys(unstoredMacs).length
+        // Only what is not in the file now: a device that a later turn
+        // stored is no failure.
+        var known = knownMacs()
+        var unstored = Object.keys(unstoredMacs).filter(function (mac) { return !known[mac] }).length
         if (unstored > 0)
             storeFailed("found devices not stored: " + unstored, unstoredReason)
         unstoredMacs = {}
         unstoredReason = ""
         searchBar.searchEnable = 0
-        root.gDevNum = sqlite.getDbTableIndex()
+        // The table holds what the file holds; counting the file again
+        // would wait once more on a file another program holds.
+        root.gDevNum = ipListModel.count
     }
 
     // Only the dialog's own request is answered in the dialog.

@@ -309,6 +309,25 @@ int DeviceRig::udpDrops(const QString &ip, int port) const
     return drops;
 }
 
+void DeviceRig::startHeartbeat()
+{
+    heartbeat.disconnect();
+    heartbeat.setTimerType(Qt::PreciseTimer);
+    connect(&heartbeat, &QTimer::timeout, this, [this] {
+        longestGap = qMax(longestGap, sinceBeat.restart());
+    });
+    longestGap = 0;
+    sinceBeat.start();
+    heartbeat.start(5);
+}
+
+double DeviceRig::longestHeartbeatGapMs() const
+{
+    if (!heartbeat.isActive())
+        return -1;
+    return double(qMax(longestGap, sinceBeat.elapsed()));
+}
+
 double DeviceRig::nowMs() const
 {
     return double(FakeDevice::clockMs());
@@ -433,7 +452,9 @@ bool DeviceRig::holdStoreLock(const QString &file, const QString &kind, int ms)
     static QAtomicInt serial;
     const QString name = QStringLiteral("rig-lock-%1").arg(serial.fetchAndAddRelaxed(1));
     const QString path = QDir::current().absoluteFilePath(file);
-    const bool write = kind == QLatin1String("write");
+    const QString begin = kind == QLatin1String("write")       ? QStringLiteral("begin immediate")
+                          : kind == QLatin1String("exclusive") ? QStringLiteral("begin exclusive")
+                                                               : QString();
     auto held = QSharedPointer<QSemaphore>::create();
     auto ok = QSharedPointer<QAtomicInt>::create(0);
     QThread *thread = QThread::create([=] {
@@ -442,8 +463,8 @@ bool DeviceRig::holdStoreLock(const QString &file, const QString &kind, int ms)
             db.setDatabaseName(path);
             if (db.open()) {
                 QSqlQuery q(db);
-                const bool locked = write ? q.exec(QStringLiteral("begin immediate"))
-                                          : q.exec(QStringLiteral("begin"))
+                const bool locked = !begin.isEmpty() ? q.exec(begin)
+                                                     : q.exec(QStringLiteral("begin"))
                                                 && q.exec(QStringLiteral("select count(*) from device"))
                                                 && q.next();
                 ok->storeRelaxed(locked ? 1 : 0);

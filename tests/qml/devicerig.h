@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QVariantList>
 
@@ -92,8 +93,10 @@ public:
 
     // ---- the store file, as another program on the machine uses it ----
     // Another connection to the SQLite file takes its write lock ("write",
-    // BEGIN IMMEDIATE) or a read lock ("read", a read inside a transaction),
-    // on a thread of its own, and lets go after ms; true once it holds it.
+    // BEGIN IMMEDIATE), its exclusive lock ("exclusive", BEGIN EXCLUSIVE:
+    // readers wait too) or a read lock ("read", a read inside a
+    // transaction), on a thread of its own, and lets go after ms; true once
+    // it holds it.
     Q_INVOKABLE bool holdStoreLock(const QString &file, const QString &kind, int ms);
     // Waits until every lock taken by holdStoreLock has gone.
     Q_INVOKABLE void releaseStoreLocks();
@@ -119,6 +122,13 @@ public:
     // Ends the busy loops by their process IDs and waits for them.
     Q_INVOKABLE void endLoad();
 
+    // ---- the thread the window runs on ----
+    // A timer on this thread beats every 5 ms from now on; the longest
+    // time between two beats (or since the last) tells how long the thread
+    // was held.
+    Q_INVOKABLE void startHeartbeat();
+    Q_INVOKABLE double longestHeartbeatGapMs() const;
+
     // Milliseconds on the clock the network devices stamp frames with.
     Q_INVOKABLE double nowMs() const;
     // Arrival times of the frames of frames(ip).
@@ -135,6 +145,9 @@ private:
     FakeDeviceGroup *group = nullptr;
     RigSerialDevice *serial = nullptr;
     QList<QThread *> storeLocks;
+    QTimer heartbeat;
+    QElapsedTimer sinceBeat;
+    qint64 longestGap = 0;
     QStringList readOnlyFolders;
     bool serialEnded = false;
 };

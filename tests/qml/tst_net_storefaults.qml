@@ -140,6 +140,80 @@ Item {
             compareTableWithFile("after a second search")
         }
 
+        // The found devices of the search that are in the file now, as
+        // "name,ip" rows.
+        function foundInFile() {
+            return fileRows().filter(function (r) { return r.indexOf(",127.0.1.") > 0 })
+        }
+
+        // Another program holds a lock of the file from just before the
+        // press, past the store's busy wait (5 s). The window's thread is
+        // never held longer than one busy wait and a little; afterwards the
+        // table is the file, and the window tells of unstored devices
+        // exactly when some of them are not in the file.
+        function test_lockPastTheBusyWait_data() {
+            return [
+                // The lock ends before the devices answer the second
+                // request: a later turn stores them all.
+                { tag: "write lock 7 s", kind: "write", ms: 7000, allStored: true },
+                // Readers wait too, through both requests.
+                { tag: "exclusive lock 20 s", kind: "exclusive", ms: 20000, allStored: false }
+            ]
+        }
+
+        function test_lockPastTheBusyWait(data) {
+            prepare(20, [])
+            boot()
+            rig.startHeartbeat()
+            verify(rig.holdStoreLock("device_db", data.kind, data.ms))
+            var start = rig.nowMs()
+            var bar = obj("searchBar")
+            mouseClick(obj("searchBtn"))
+            compare(bar.searchEnable, 1)
+            tryCompare(bar, "searchEnable", 0, data.ms + 15000)
+            var searchMs = rig.nowMs() - start
+            var warning = takeWarning()
+            var longest = rig.longestHeartbeatGapMs()
+            rig.releaseStoreLocks()
+            var found = foundInFile().length
+            console.log(data.kind + " lock " + data.ms + " ms: search ended after " + Math.round(searchMs)
+                        + " ms, window's thread held " + Math.round(longest) + " ms at most, " + found
+                        + " of 20 stored" + (warning === "" ? ", no notice" : ", told: " + warning))
+            verify(longest <= 5000 + 800, "the window's thread was held " + longest + " ms")
+            compareTableWithFile("after the search")
+            if (data.allStored)
+                compare(found, 20)
+            if (found === 20)
+                compare(warning, "", "no notice when every device is stored")
+            else
+                compare(warning, "Not stored: database is locked")
+        }
+
+        // A search that finds only known devices while another program
+        // holds the file: no turn waits on the file, nothing is told.
+        function test_knownDevicesUnderALock() {
+            var seed = []
+            for (var i = 0; i < 5; ++i)
+                seed.push("Dev" + (i + 1) + "," + deviceIp(i) + "," + deviceMac(i))
+            prepare(5, seed)
+            boot()
+            compare(tableRows().length, 5)
+            rig.startHeartbeat()
+            verify(rig.holdStoreLock("device_db", "exclusive", 4000))
+            var start = rig.nowMs()
+            search()
+            var searchMs = rig.nowMs() - start
+            var longest = rig.longestHeartbeatGapMs()
+            console.log("known devices under an exclusive lock: search ended after " + Math.round(searchMs)
+                        + " ms, window's thread held " + Math.round(longest) + " ms at most")
+            verify(searchMs < 2500, "the search took " + searchMs + " ms")
+            verify(longest < 1000, "the window's thread was held " + longest + " ms")
+            compare(takeWarning(), "")
+            compare(win.gDevNum, 5)
+            rig.releaseStoreLocks()
+            compareTableWithFile("after the search")
+        }
+
         // A reader keeps the file past the store's busy wait (5 s) while the
         // operator deletes a device and saves a stored mode during a search:
         // each either reaches the file or is told as failed; nothing shows
