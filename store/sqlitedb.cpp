@@ -461,8 +461,10 @@ bool SqliteDb::insertArgument(QString name, QString value)
     case Lookup::Absent:
         break;
     }
-    runStatement(QStringLiteral("insert into %1 (channel, block) values (?, ?)").arg(QLatin1String(kArgumentTable)),
-                 {QStringLiteral("0"), QStringLiteral("0")});
+    if (!runStatement(
+            QStringLiteral("insert into %1 (channel, block) values (?, ?)").arg(QLatin1String(kArgumentTable)),
+            {QStringLiteral("0"), QStringLiteral("0")}))
+        return false;
     return updateArgument(column, value);
 }
 

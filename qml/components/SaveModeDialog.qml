@@ -62,9 +62,14 @@ Dialog {
 
         Text {
             objectName: "saveModeTips"
-            anchors.left: saveEdit.left
+            // Aligned with the field; a longer line (a refused write with
+            // the store's reason) moves left as far as it must to stay
+            // inside the dialog, and only one longer still wraps.
+            x: Math.max(8, Math.min(saveEdit.x, parent.width - 8 - width))
+            width: Math.min(implicitWidth, parent.width - 16)
             anchors.bottom: saveEdit.top
             anchors.bottomMargin: 8
+            wrapMode: Text.Wrap
             color: "red"
             text: saveDialog.tipsText
             visible: saveDialog.tipsVisible

@@ -42,6 +42,12 @@ QtObject {
         return nine() ? channelWindows : channelWindows.slice(0, 4)
     }
 
+    // A write the store refused is told with the store's reason.
+    function failureText(text) {
+        var reason = sqlite.lastError()
+        return reason === "" ? text : text + " " + reason
+    }
+
     function showTips(text) {
         view.tipsText = text
         view.tipsVisible = true
@@ -93,7 +99,7 @@ QtObject {
                            : sqlite.saveMode4ch.apply(sqlite, args)
         if (!saved) {
             console.warn("stored mode not saved: " + sqlite.lastError())
-            showTips(qsTr("Save failed！"))
+            showTips(failureText(qsTr("Save failed！")))
             return
         }
         view.tipsVisible = false
@@ -108,7 +114,7 @@ QtObject {
             view.removeCurrent()
         else {
             console.warn("stored mode not deleted: " + sqlite.lastError())
-            tipsDialog.tips("warning", qsTr("Delete failed！"))
+            tipsDialog.tips("warning", failureText(qsTr("Delete failed！")))
         }
     }
 }

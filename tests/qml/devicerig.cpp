@@ -497,6 +497,17 @@ void DeviceRig::releaseStoreLocks()
 
 namespace {
 
+// "ch1_x text, ch1_y text, ..." for the windows of a stored layout.
+QString modeColumnList(int windows)
+{
+    QStringList columns;
+    for (int n = 1; n <= windows; ++n) {
+        for (const char *field : {"x", "y", "w", "h"})
+            columns << QStringLiteral("ch%1_%2 text").arg(n).arg(QLatin1String(field));
+    }
+    return columns.join(QStringLiteral(", "));
+}
+
 // Runs one select on a connection of its own and gives each row's fields
 // joined by ",".
 QStringList selectRows(const QString &file, const QString &sql)
@@ -541,14 +552,24 @@ QStringList DeviceRig::storedColumn(const QString &file, const QString &table, c
 bool DeviceRig::seedDevices(const QString &file, const QStringList &rows)
 {
     const QString name = QStringLiteral("rig-seed");
+    // Every table a file that the application made holds.
+    const QStringList schema{
+        QStringLiteral("create table device (name text, ip text, mac text, port integer, "
+                       "mode text, define_num text, reso text)"),
+        QStringLiteral("create table argument (channel text, block text)"),
+        QStringLiteral("create table self_define_4ch (name text, disp_w text, disp_h text, %1)")
+            .arg(modeColumnList(4)),
+        QStringLiteral("create table self_define_9ch (name text, disp_w text, disp_h text, %1)")
+            .arg(modeColumnList(9))};
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(QDir::current().absoluteFilePath(file));
         if (db.open()) {
             QSqlQuery q(db);
-            ok = q.exec(QStringLiteral("create table device (name text, ip text, mac text, port integer, "
-                                       "mode text, define_num text, reso text)"));
+            ok = true;
+            for (const QString &sql : schema)
+                ok = ok && q.exec(sql);
             for (const QString &row : rows) {
                 const QStringList f = row.split(QLatin1Char(','));
                 ok = ok && f.size() == 3

@@ -106,8 +106,9 @@ public:
     // The values of one column of a table of the file, in row order, as
     // another connection reads them; ["error: ..."] when it cannot.
     Q_INVOKABLE QStringList storedColumn(const QString &file, const QString &table, const QString &column) const;
-    // Stores devices ("name,ip,mac" each) in a new file by a connection of
-    // its own, closed again.
+    // Makes a new file with the tables the application makes, without the
+    // settings row, and stores devices ("name,ip,mac" each) in it, by a
+    // connection of its own, closed again.
     Q_INVOKABLE bool seedDevices(const QString &file, const QStringList &rows);
     // Makes the folder (under the current one) and works in it from now on.
     Q_INVOKABLE bool enterFolder(const QString &folder);

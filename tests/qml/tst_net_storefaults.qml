@@ -246,7 +246,7 @@ Item {
             var saved = rig.storedColumn("device_db", "self_define_4ch", "name").indexOf("Busy") >= 0
             compare(mode.dialog.visible, !saved, "the name dialog closes only when the mode is stored")
             if (!saved)
-                compare(mode.tipsText, "Save failed！")
+                compare(mode.tipsText, "Save failed！ database is locked")
             var listed = false
             for (var i = 0; i < mode.listModel.count; ++i)
                 listed = listed || mode.listModel.get(i).text === "Busy"
@@ -311,6 +311,23 @@ Item {
             compare(takeWarning(), "", "told once")
             compareTableWithFile("after the delete")
             compare(tableRows(), ["Dev1," + deviceIp(0)])
+
+            // A stored mode cannot be saved either, and the hint says why.
+            var mode = obj("selfDefineMode")
+            obj("saveBtn").clicked()
+            mode.editText = "Hall"
+            obj("saveOkBtn").clicked()
+            compare(mode.dialog.visible, true)
+            compare(mode.tipsText, "Save failed！ attempt to write a readonly database")
+            mode.dialog.close()
+
+            // The file has no settings row, and cannot take one: the choice
+            // of the channel count is told as not stored, with the reason.
+            var channels = obj("channelCom")
+            channels.currentIndex = 1
+            channels.activated(1)
+            compare(takeWarning(), "Not stored: attempt to write a readonly database")
+            compare(rig.storedColumn("device_db", "argument", "channel"), [])
             verify(rig.setFolderReadOnly(".", false))
         }
     }

@@ -313,8 +313,20 @@ Item {
             saveAs("Lost")
             compare(mode.dialog.visible, true)
             compare(mode.tipsVisible, true)
-            compare(mode.tipsText, "Save failed！")
+            compare(mode.tipsText, "Save failed！ the store file is not open")
             compare(names(), ["Default"])
+            mode.dialog.close()
+
+            // A listed mode that the store cannot delete stays listed, and
+            // the warning says why.
+            mode.listModel.append({ text: "Kept" })
+            mode.comboBox.currentIndex = 1
+            obj("delBtn").clicked()
+            var tips = obj("tipsDialog")
+            compare(tips.visible, true)
+            compare(tips.informativeText, "Delete failed！ the store file is not open")
+            tips.close()
+            compare(names(), ["Default", "Kept"])
         }
 
         function test_channelCountIsStoredOnlyWhenChosen() {

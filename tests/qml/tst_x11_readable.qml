@@ -221,6 +221,41 @@ Item {
             d.close()
         }
 
+        // The name dialog's hint line, 8 px above the field and aligned
+        // with it, keeps a refused write's reason inside the dialog: a line
+        // longer than the room right of the field's left edge moves left.
+        function test_saveHintFits_data() {
+            return [
+                { tag: "read-only", text: "Save failed！ attempt to write a readonly database" },
+                { tag: "full", text: "Save failed！ database or disk is full" },
+                { tag: "exists", text: "This pattern already exists！" }
+            ]
+        }
+
+        function test_saveHintFits(data) {
+            var d = make("qrc:/components/SaveModeDialog.qml")
+            d.open()
+            var c = d.contentItem
+            tryCompare(c, "width", 400)
+            tryCompare(c, "height", 100)
+            d.tipsText = data.text
+            d.tipsVisible = true
+            var hint = Find.object(c, "saveModeTips")
+            var field = Find.object(c, "saveEdit")
+            waitForRendering(c)
+            var box = hint.mapToItem(c, 0, 0)
+            var fieldBox = field.mapToItem(c, 0, 0)
+            if (hint.implicitWidth <= c.width - 8 - fieldBox.x)
+                compare(box.x, fieldBox.x)
+            verify(hint.contentWidth <= hint.width, hint.contentWidth + " in " + hint.width)
+            verify(box.x >= 8, "left edge " + box.x)
+            verify(box.x + hint.width <= c.width - 8, "right edge " + (box.x + hint.width))
+            verify(box.y >= 0, "top " + box.y)
+            compare(box.y + hint.height, fieldBox.y - 8)
+            verify(box.y + hint.contentHeight <= fieldBox.y, "bottom " + (box.y + hint.contentHeight))
+            d.close()
+        }
+
         function test_versionLineInsidePanel_data() {
             var longLine = ""
             for (var i = 0; i < 60; ++i)

@@ -434,6 +434,14 @@ void TstSqliteDb::settingsRow()
 
     QVERIFY(!db->insertArgument("rowid", "5"));
     QCOMPARE(db->getArgument("rowid"), QStringLiteral("0"));
+
+    // Without the row, and the file refusing to take one: the store's
+    // reason is kept for the caller.
+    QVERIFY(rawExec({"delete from argument",
+                     "create trigger refuse before insert on argument begin select raise(abort, 'refused'); end"}));
+    QVERIFY(!db->insertArgument("channel", "1"));
+    QCOMPARE(db->lastError(), QStringLiteral("refused"));
+    QCOMPARE(rawRows("select count(*) from argument"), QStringList{"0"});
 }
 
 void TstSqliteDb::modes_data()
