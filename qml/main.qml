@@ -116,13 +116,21 @@ Rectangle {
         // once one of its scenes was missed.
         property var rowArray: []
 
-        function dealReadBackData(readBackInfo) { cmdFlow.dealReadBackData(readBackInfo) }
+        function dealReadBackData(readBackInfo, request) { cmdFlow.dealReadBackData(readBackInfo, request) }
         onGetAck: cmdFlow.netAck(row)
         onMissDevice: cmdFlow.netMiss(row)
         onVersionSuccess: cmdFlow.netVersion(versionInfo)
         onVersionFail: cmdFlow.netVersionFail()
-        onReadBackSuccess: if (cmdFlow.ownReadBack(true)) dealReadBackData(readBackInfo)
-        onReadBackFail: if (cmdFlow.ownReadBack(true)) cmdFlow.readFailed()
+        onReadBackSuccess: {
+            var request = cmdFlow.ownReadBack(true)
+            if (request)
+                dealReadBackData(readBackInfo, request)
+        }
+        onReadBackFail: {
+            var request = cmdFlow.ownReadBack(true)
+            if (request)
+                cmdFlow.readFailed(request)
+        }
         onError: {
             tipsDialog.tips("quit", qsTr("Bind port failed!\n please reopen the software！"))
             root.gSetCnt = 0
@@ -144,7 +152,11 @@ Rectangle {
         onMissDevice: cmdFlow.spMiss()
         onVersionSuccess: cmdFlow.spVersion(verInfo)
         onVersionFail: cmdFlow.spVersionFail()
-        onReadBackSuccess: if (cmdFlow.ownReadBack(false)) udpCtrl.dealReadBackData(readBackInfo)
+        onReadBackSuccess: {
+            var request = cmdFlow.ownReadBack(false)
+            if (request)
+                udpCtrl.dealReadBackData(readBackInfo, request)
+        }
         onReadBackFail: if (cmdFlow.ownReadBack(false)) cmdFlow.spReadFail()
         onOpenSpFailed: {
             linkGrp.portClosed()

@@ -52,6 +52,11 @@ Item {
     // when none is out.
     property int netReadMark: -1
     property int spReadMark: -1
+    // What the read-back still out on each link is for: its scene, its
+    // row, its channel count and its link. Its result goes there, whatever
+    // the operator has picked since.
+    property var netReadFor: null
+    property var spReadFor: null
     // A command or run that begins takes the counting state over from
     // any version request still out, and any read-back still out
     // belongs to work that has ended.
@@ -220,29 +225,40 @@ Item {
         root.gSettingFlag = 0
     }
 
-    // Whether the read-back result that has come on this link is for the
-    // work still current: its own run, going or ended with nothing begun
-    // since. A result of a run that later work has followed changes nothing
-    // of that work.
+    // What the read-back result that has come on this link is for, when
+    // that is the work still current: its own run, going or ended with
+    // nothing begun since; null otherwise. A result of a run that later
+    // work has followed changes nothing of that work.
     function ownReadBack(net) {
         var mark = net ? netReadMark : spReadMark
-        if (net)
+        var request = net ? netReadFor : spReadFor
+        if (net) {
             netReadMark = -1
-        else
+            netReadFor = null
+        } else {
             spReadMark = -1
-        if (mark === workMark)
-            return true
+            spReadFor = null
+        }
+        if (mark === workMark && request)
+            return request
         console.log("read back of an ended run, ignored")
-        return false
+        return null
     }
 
-    // A read-back of the current scene failed or carried no usable layout.
-    function readFailed() {
+    // A read-back request for the current scene of the row (network) or
+    // of the one serial device.
+    function readRequest(net, row) {
+        return { scene: root.gScenceFlag, row: row, channels: channelCom.currentIndex, net: net }
+    }
+
+    // A read-back failed or carried no usable layout; the row it was for
+    // shows it.
+    function readFailed(request) {
         root.gReadTimes = 0
         stopRun()
         tipsRect.tips(qsTr("Read the device\n  Failed"))
-        if (onNet())
-            setStatus(root.gDevTabCurrentRow, "Failed")
+        if (request.net)
+            setStatus(request.row, "Failed")
     }
 
     // Every single command and run starts counting afresh.
@@ -571,9 +587,11 @@ Item {
             // Marked first: a read-back still out ends with a failure
             // during the call, which this step's run takes.
             cmdFlow.netReadMark = cmdFlow.workMark
+            cmdFlow.netReadFor = cmdFlow.readRequest(true, list[0])
             udpCtrl.readBack(devIp, root.gScenceFlag)
         } else {
             cmdFlow.spReadMark = cmdFlow.workMark
+            cmdFlow.spReadFor = cmdFlow.readRequest(false, -1)
             serialPort.readBack(root.gScenceFlag)
         }
     }
@@ -638,15 +656,22 @@ Item {
     }
 
     // A device's layout (output pixels of the picture its code names)
-    // becomes the current scene's layout string on this preview.
-    function dealReadBackData(readBackInfo) {
+    // becomes the layout string, on this preview, of the scene it was read
+    // for; the preview shows it when that scene is the current one.
+    function dealReadBackData(readBackInfo, request) {
+        // The channel count was changed after the run had ended: the
+        // scenes the layout was read for are no longer there.
+        if (request.channels !== channelCom.currentIndex) {
+            console.log("read back for another channel count, ignored")
+            return
+        }
         var n = channelCom.currentIndex === 0 ? 4 : 9
         var fields = readBackInfo.split(",")
         var code = Number(fields[4 * n])
         // A layout of the other channel count does not fit this one.
         if (fields.length !== 4 * n + 1 || fields[4 * n] === ""
                 || [0, 1, 2, 3].indexOf(code) < 0) {
-            cmdFlow.readFailed()
+            cmdFlow.readFailed(request)
             return
         }
         var W = displayRect.width, H = displayRect.height
@@ -661,15 +686,16 @@ Item {
             values.push(Math.floor(Number(fields[4 * k + 3]) / root.gScaleHeight))
         }
         var coord = values.concat([code, W, H]).join(",")
-        cmdFlow.show(coord)
-        root[cmdFlow.sceneName(root.gScenceFlag)] = coord
+        if (request.scene === root.gScenceFlag)
+            cmdFlow.show(coord)
+        root[cmdFlow.sceneName(request.scene)] = coord
         root.gReadTimes += 1
         if (root.gReadTimes === 4) {
             root.gReadTimes = 0
             cmdFlow.stopRun()
             tipsRect.tips(qsTr("Read the device\n  Succeed"))
-            if (cmdFlow.onNet())
-                cmdFlow.setStatus(root.gDevTabCurrentRow, "Succeed")
+            if (request.net)
+                cmdFlow.setStatus(request.row, "Succeed")
         }
     }
 

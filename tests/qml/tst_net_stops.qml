@@ -220,6 +220,51 @@ Item {
             compare(win.gIdle, true)
         }
 
+        // A Read ended by its guard, and then the operator picks scene 4 and
+        // opens row 5's device dialog: the late result still goes to the
+        // scene and the row it was asked for (scene 1 of row 0), and the
+        // preview keeps showing scene 4.
+        function test_lateReadResultKeepsItsSceneAndRow_data() {
+            return [
+                { tag: "layout", result: "layout" },
+                { tag: "failure", result: "fail" }
+            ]
+        }
+
+        function test_lateReadResultKeepsItsSceneAndRow(data) {
+            fillRows(-1)
+            readEndedByGuard()
+            var before = [win.g4chCoordScence1, win.g4chCoordScence2,
+                          win.g4chCoordScence3, win.g4chCoordScence4]
+            mouseClick(obj("sceneBtn4"))
+            compare(win.gScenceFlag, 4)
+            var windowX = obj("ch1Rect").x
+            select([5])
+            obj("deviceTable").rowMenu.items[0].trigger()
+            var dialog = obj("setDevDialog")
+            compare(dialog.visible, true)
+            compare(win.gDevTabCurrentRow, 5)
+
+            endReadRequest(data.result)
+            compare(status(5), "Standby", "the other device's row")
+            compare(obj("ch1Rect").x, windowX, "the preview still shows scene 4")
+            for (var s = 2; s <= 4; ++s)
+                compare(win["g4chCoordScence" + s], before[s - 1], "scene " + s)
+            if (data.result === "fail") {
+                compare(status(0), "Failed")
+                compare(notice(), "Read the device\n  Failed")
+                compare(win.g4chCoordScence1, before[0])
+            } else {
+                // Window 1 of the device's layout sits at x 640 of 1920.
+                var d = obj("displayRect")
+                var fields = win.g4chCoordScence1.split(",")
+                compare(Number(fields[0]), Math.floor(640 / (1920 / (d.width - 8))) + 4)
+                compare(fields.length, 19)
+                verify(win.g4chCoordScence1 !== before[0])
+            }
+            dialog.close()
+        }
+
         // Row 1's address takes no command: each of its scenes is missed in
         // the next turn, so its miss of scene 4 ends the Batch Set while the
         // later groups of that step still wait for their turn. Every other
