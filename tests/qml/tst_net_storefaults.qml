@@ -155,9 +155,13 @@ Item {
             return [
                 // The lock ends before the devices answer the second
                 // request: a later turn stores them all.
-                { tag: "write lock 7 s", kind: "write", ms: 7000, allStored: true },
+                { tag: "write lock 7 s", locks: [["write", 7000]], allStored: true },
                 // Readers wait too, through both requests.
-                { tag: "exclusive lock 20 s", kind: "exclusive", ms: 20000, allStored: false }
+                { tag: "exclusive lock 20 s", locks: [["exclusive", 20000]], allStored: false },
+                // The write lock goes after 3 s; a commit then still waits
+                // for the reader, within what is left of the busy wait.
+                { tag: "write lock 3 s beside a reader 8 s", locks: [["read", 8000], ["write", 3000]],
+                  allStored: true }
             ]
         }
 
@@ -165,18 +169,22 @@ Item {
             prepare(20, [])
             boot()
             rig.startHeartbeat()
-            verify(rig.holdStoreLock("device_db", data.kind, data.ms))
+            var longestLock = 0
+            for (var i = 0; i < data.locks.length; ++i) {
+                verify(rig.holdStoreLock("device_db", data.locks[i][0], data.locks[i][1]))
+                longestLock = Math.max(longestLock, data.locks[i][1])
+            }
             var start = rig.nowMs()
             var bar = obj("searchBar")
             mouseClick(obj("searchBtn"))
             compare(bar.searchEnable, 1)
-            tryCompare(bar, "searchEnable", 0, data.ms + 15000)
+            tryCompare(bar, "searchEnable", 0, longestLock + 15000)
             var searchMs = rig.nowMs() - start
             var warning = takeWarning()
             var longest = rig.longestHeartbeatGapMs()
             rig.releaseStoreLocks()
             var found = foundInFile().length
-            console.log(data.kind + " lock " + data.ms + " ms: search ended after " + Math.round(searchMs)
+            console.log(data.tag + ": search ended after " + Math.round(searchMs)
                         + " ms, window's thread held " + Math.round(longest) + " ms at most, " + found
                         + " of 20 stored" + (warning === "" ? ", no notice" : ", told: " + warning))
             verify(longest <= 5000 + 800, "the window's thread was held " + longest + " ms")
