@@ -204,6 +204,13 @@ void FakeDevice::setSearchReplySize(int size)
     searchReplySize = size;
 }
 
+void FakeDevice::setSearchAnswer(int fromCopy, int delayMs)
+{
+    QMutexLocker locker(&lock);
+    searchFromCopy = fromCopy;
+    searchDelayMs = delayMs;
+}
+
 void FakeDevice::setConfigAnswer(ConfigAnswer answer)
 {
     QMutexLocker locker(&lock);
@@ -530,8 +537,25 @@ void FakeDevice::readConfig()
             received << f;
         }
         emit frameReceived(ConfigPort, f.bytes);
-        reply(ConfigPort, f.from, f.fromPort, configReply(f.bytes), 0);
+        answerConfig(f);
     }
+}
+
+void FakeDevice::answerConfig(const Frame &f)
+{
+    int delay = 0;
+    if (f.bytes == searchRequest()) {
+        QMutexLocker locker(&lock);
+        int copy = 0;
+        for (const Frame &old : received) {
+            if (old.port == ConfigPort && old.bytes == f.bytes)
+                ++copy;
+        }
+        if (copy < searchFromCopy)
+            return;
+        delay = searchDelayMs;
+    }
+    reply(ConfigPort, f.from, f.fromPort, configReply(f.bytes), delay);
 }
 
 void FakeDevice::readBroadcast()
@@ -545,7 +569,7 @@ void FakeDevice::readBroadcast()
         }
         emit frameReceived(ConfigPort, f.bytes);
         // Answered from the device's own address, as a device would.
-        reply(ConfigPort, f.from, f.fromPort, configReply(f.bytes), 0);
+        answerConfig(f);
     }
 }
 

@@ -92,6 +92,9 @@ public:
     // Size of the answer to a search request: 35 is a proper search reply,
     // other sizes pad or cut it, 0 answers nothing.
     void setSearchReplySize(int size);
+    // A search request is answered only from its fromCopy-th copy on
+    // (counted in the frames received), delayMs after it came.
+    void setSearchAnswer(int fromCopy, int delayMs);
     void setConfigAnswer(ConfigAnswer answer);
 
     // The 40-byte search request and this device's reply to it.
@@ -148,6 +151,7 @@ private:
     void reply(quint16 port, const QHostAddress &to, quint16 toPort, const QList<QByteArray> &datagrams,
                int delayMs);
     QList<Frame> readAll(QUdpSocket *socket, quint16 port);
+    void answerConfig(const Frame &f);
     void keep(const QByteArray &frame);
     QVector<quint16> cornersLocked(int scene) const;
 
@@ -162,6 +166,8 @@ private:
     QList<Frame> received;
     QByteArray deviceMac;
     int searchReplySize = 35;
+    int searchFromCopy = 1;
+    int searchDelayMs = 0;
     ConfigAnswer configAnswer = EchoConfig;
     // Scene 1..4 -> the window items of "a5" (x1, y1, x2, y2, 8 bytes each),
     // all windows for 1280 x 720 first, then for 1920 x 1080.

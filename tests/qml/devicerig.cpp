@@ -187,6 +187,12 @@ void DeviceRig::setMode(const QString &ip, const QString &mode)
         dev->setMode(modeOf(mode));
 }
 
+void DeviceRig::setSearchAnswer(const QString &ip, int fromCopy, int delayMs)
+{
+    if (RigDevice *dev = devices.value(ip))
+        dev->setSearchAnswer(fromCopy, delayMs);
+}
+
 QStringList DeviceRig::frames(const QString &ip) const
 {
     QStringList list;
@@ -272,6 +278,18 @@ bool DeviceRig::startDeviceGroup(const QString &first, int count)
         return false;
     group = new FakeDeviceGroup;
     return group->start(first, count);
+}
+
+QVariantList DeviceRig::broadcastTimes(const QString &ip) const
+{
+    QVariantList list;
+    if (RigDevice *dev = devices.value(ip)) {
+        for (const FakeDevice::Frame &f : dev->frames(FakeDevice::ConfigPort)) {
+            if (f.broadcast)
+                list << double(f.atMs);
+        }
+    }
+    return list;
 }
 
 QVariantList DeviceRig::groupBroadcastTimes(int i) const

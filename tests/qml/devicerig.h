@@ -32,10 +32,15 @@ public:
     // ---- network devices (command port 8234 of their own address) ----
     Q_INVOKABLE bool startDevice(const QString &ip, const QString &mode = QStringLiteral("ack"));
     Q_INVOKABLE void setMode(const QString &ip, const QString &mode);
+    // The device answers a search only from its fromCopy-th request on,
+    // delayMs after the request came.
+    Q_INVOKABLE void setSearchAnswer(const QString &ip, int fromCopy, int delayMs);
     // Hex text of each command frame received, oldest first.
     Q_INVOKABLE QStringList frames(const QString &ip) const;
     // Hex text of each datagram received at port 1500 (broadcasts included).
     Q_INVOKABLE QStringList configFrames(const QString &ip) const;
+    // Arrival times (nowMs) of the broadcasts the device received.
+    Q_INVOKABLE QVariantList broadcastTimes(const QString &ip) const;
     Q_INVOKABLE void clearFrames();
     // The layout a device hands back for scene 1..4: corners x1, y1, x2, y2
     // of each window in output pixels (16 or 36 numbers) and the code.

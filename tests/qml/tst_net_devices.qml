@@ -146,6 +146,55 @@ Item {
             compare(store.getInfoDb("ip", 1), "192.168.1.101")
         }
 
+        // The window's thread is held (a slow disk under a turn's commit)
+        // from 330 to 720 ms after the first request, short of the 400 ms
+        // that would pause the search: the second request goes late, at
+        // once, and a device that answers only it, 150 ms after it came, is
+        // still found.
+        function test_lateSecondRequestKeepsItsAnswerTime() {
+            boot([])
+            rig = Qt.createQmlObject("import quor.test 1.0; DeviceRig {}", top)
+            verify(rig.startDevice("127.0.0.3"))
+            rig.setSearchAnswer("127.0.0.3", 2, 150)
+            var bar = obj("searchBar")
+            // Looks every 2 ms for the first request at the device, and
+            // holds the thread once it is 330 ms old.
+            var hold = Qt.createQmlObject("import user.WallTimer 1.0; WallTimer { interval: 2; repeat: true }", top)
+            var heldFrom = -1, heldTo = -1
+            hold.triggered.connect(function () {
+                var seen = rig.broadcastTimes("127.0.0.3")
+                if (seen.length === 0 || rig.nowMs() < seen[0] + 330)
+                    return
+                hold.stop()
+                heldFrom = rig.nowMs()
+                while (rig.nowMs() < seen[0] + 720) {
+                }
+                heldTo = rig.nowMs()
+            })
+            var end = -1
+            var udp = obj("udpCtrl")
+            var onEnd = function () { end = rig.nowMs() }
+            udp.searchFinishSig.connect(onEnd)
+            hold.start()
+            mouseClick(obj("searchBtn"))
+            compare(bar.searchEnable, 1)
+            tryCompare(bar, "searchEnable", 0, 5000)
+            udp.searchFinishSig.disconnect(onEnd)
+            hold.destroy()
+            var requests = rig.broadcastTimes("127.0.0.3")
+            compare(requests.length, 2)
+            var first = requests[0]
+            console.log("thread held from " + Math.round(heldFrom - first) + " to " + Math.round(heldTo - first)
+                        + " ms after the first request, second request at " + Math.round(requests[1] - first)
+                        + " ms, end at " + Math.round(end - first) + " ms")
+            verify(heldFrom > 0 && heldFrom - first < 345, "held from " + (heldFrom - first))
+            verify(requests[1] >= heldTo - 5, "the second request went after the hold-up")
+            // Less what the request spent between the search and the wire.
+            verify(end - requests[1] >= 380, "the search ended " + (end - requests[1]) + " ms after it")
+            compare(names(), ["Dev1"])
+            compare(store.getInfoDb("ip", 1), "127.0.0.3")
+        }
+
         // One search, forged replies of distinct devices; returns the
         // longest time (ms) the window's thread did not get to its timers.
         function searchWithForgedReplies(first, count) {
