@@ -37,17 +37,22 @@ void Search::sendMsg()
     // A hold-up longer than a search could make up for (the window's thread
     // waiting for the store file, say) pauses the search instead: it goes on
     // from where it stood, so that devices still have their time to answer.
-    const qint64 late = clock.elapsed() - pausedMs - qint64(tickCnt + 1) * tickInterval;
+    const qint64 late = lateMs();
     if (late > maxCatchUpMs)
         pausedMs += late;
     tick();
-    while (!end.reached() && qint64(tickCnt + 1) * tickInterval <= clock.elapsed() - pausedMs)
+    while (!end.reached() && lateMs() >= 0)
         tick();
     if (end.reached())
         return;
-    const int wait = int(qMax<qint64>(0, qint64(tickCnt + 1) * tickInterval - (clock.elapsed() - pausedMs)));
+    const int wait = int(qMax<qint64>(0, -lateMs()));
     // The timer belongs to the thread that made the task.
     QMetaObject::invokeMethod(&sendTimer, [this, wait] { sendTimer.start(wait); }, Qt::QueuedConnection);
+}
+
+qint64 Search::lateMs() const
+{
+    return clock.elapsed() - pausedMs - qint64(tickCnt + 1) * tickInterval;
 }
 
 void Search::tick()
@@ -64,7 +69,7 @@ void Search::tick()
     if (c == 0 || c == 10) {
         // A request that goes out late keeps its whole time to be answered:
         // the steps after it are timed from when it went out.
-        const qint64 late = clock.elapsed() - pausedMs - qint64(c + 1) * tickInterval;
+        const qint64 late = lateMs();
         if (late > 0)
             pausedMs += late;
         emit timeToSend(QStringLiteral("255.255.255.255"), 1500, data);

@@ -46,6 +46,8 @@ public slots:
 
 private:
     void tick();
+    // How far behind its time the next step is.
+    qint64 lateMs() const;
 
     QTimer sendTimer;
     // Since init: step n is due n * tickInterval ms after it.

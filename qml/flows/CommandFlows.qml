@@ -48,13 +48,10 @@ Item {
     property bool versionOnly: false
     // Moves on whenever work begins: a command, a run or a version request.
     property int workMark: 0
-    // workMark when the read-back still out on each link was asked for; -1
-    // when none is out.
-    property int netReadMark: -1
-    property int spReadMark: -1
-    // What the read-back still out on each link is for: its scene, its
-    // row, its channel count and its link. Its result goes there, whatever
-    // the operator has picked since.
+    // The read-back still out on each link, null when none is: workMark
+    // when it was asked for, and what it is for (its scene, its row, its
+    // channel count and its link). Its result goes there, whatever the
+    // operator has picked since.
     property var netReadFor: null
     property var spReadFor: null
     // A command or run that begins takes the counting state over from
@@ -230,25 +227,22 @@ Item {
     // nothing begun since; null otherwise. A result of a run that later
     // work has followed changes nothing of that work.
     function ownReadBack(net) {
-        var mark = net ? netReadMark : spReadMark
         var request = net ? netReadFor : spReadFor
-        if (net) {
-            netReadMark = -1
+        if (net)
             netReadFor = null
-        } else {
-            spReadMark = -1
+        else
             spReadFor = null
-        }
-        if (mark === workMark && request)
+        if (request && request.mark === workMark)
             return request
         console.log("read back of an ended run, ignored")
         return null
     }
 
-    // A read-back request for the current scene of the row (network) or
-    // of the one serial device.
+    // A read-back request of the current work for the current scene of
+    // the row (network) or of the one serial device.
     function readRequest(net, row) {
-        return { scene: root.gScenceFlag, row: row, channels: channelCom.currentIndex, net: net }
+        return { mark: workMark, scene: root.gScenceFlag, row: row,
+                 channels: channelCom.currentIndex, net: net }
     }
 
     // A read-back failed or carried no usable layout; the row it was for
@@ -586,11 +580,9 @@ Item {
             var devIp = cmdFlow.prepare(list[0], "Processing", true)
             // Marked first: a read-back still out ends with a failure
             // during the call, which this step's run takes.
-            cmdFlow.netReadMark = cmdFlow.workMark
             cmdFlow.netReadFor = cmdFlow.readRequest(true, list[0])
             udpCtrl.readBack(devIp, root.gScenceFlag)
         } else {
-            cmdFlow.spReadMark = cmdFlow.workMark
             cmdFlow.spReadFor = cmdFlow.readRequest(false, -1)
             serialPort.readBack(root.gScenceFlag)
         }

@@ -30,7 +30,6 @@ QtObject {
                                  ip: sqlite.getInfoDb("ip", i),
                                  mac: sqlite.getInfoDb("mac", i),
                                  status: "Standby" })
-        storedMacs = null
     }
 
     // Four decimal numbers from 0 to 255: anything else would make the
@@ -73,7 +72,7 @@ QtObject {
     // Replies of the running search left out for want of a free name.
     property int refusedReplies: 0
     // New devices (by MAC) of the running search that a turn could not
-    // store, and why; a later turn that stores one takes it off.
+    // store, and why; a later turn may still store them.
     property var unstoredMacs: ({})
     property string unstoredReason: ""
 
@@ -116,10 +115,8 @@ QtObject {
     // Rows of a stored group join the table; their devices are known.
     function addRows(rows) {
         var known = knownMacs()
-        for (var i = 0; i < rows.length; ++i) {
+        for (var i = 0; i < rows.length; ++i)
             known[rows[i].mac] = true
-            delete unstoredMacs[rows[i].mac]
-        }
         if (rows.length === 0)
             return
         ipListModel.append(rows)
