@@ -3,6 +3,7 @@
 #include "hextext.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QUdpSocket>
 
@@ -54,7 +55,11 @@ void UdpWorker::send(QString devIp, int devPort, QString cmd)
     if (written != bytes.size()) {
         udpSocket->close();
         emit error();
+        return;
     }
+    QElapsedTimer now;
+    now.start();
+    emit sent(devIp, devPort, cmd, now.msecsSinceReference());
 }
 
 void UdpWorker::receive()

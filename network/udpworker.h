@@ -22,6 +22,11 @@ signals:
     // senderIp is the dotted address the datagram came from, so that a task
     // can tell its own device's replies from anyone else's.
     void getMsg(QByteArray datagram, QString senderIp);
+    // After each datagram written whole: the send's arguments and the moment
+    // it left, on the clock of QElapsedTimer::msecsSinceReference(). A send
+    // may wait on a busy thread long after it was asked for, so a task times
+    // its answers from this.
+    void sent(QString devIp, int devPort, QString cmd, qint64 sentAtMs);
 
 public slots:
     void init(QString hostIp, int hostPort);

@@ -1,6 +1,7 @@
 #include "logcapture.h"
 #include "udpworker.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QSignalSpy>
 #include <QTest>
@@ -162,7 +163,19 @@ void tst_UdpWorker::sendWritesHexAsOneDatagram()
     UdpWorker worker;
     worker.init(HostIp, Port);
     QSignalSpy errors(&worker, &UdpWorker::error);
+    QSignalSpy sent(&worker, &UdpWorker::sent);
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 before = clock.msecsSinceReference();
     worker.send(PeerIp, Port + 65536, QStringLiteral("55 ab01ccaa"));
+    const qint64 after = before + clock.elapsed();
+    // Reported once it has left, with what was asked and when it left.
+    QCOMPARE(sent.count(), 1);
+    QCOMPARE(sent.at(0).at(0).toString(), QString(PeerIp));
+    QCOMPARE(sent.at(0).at(1).toInt(), Port + 65536);
+    QCOMPARE(sent.at(0).at(2).toString(), QStringLiteral("55 ab01ccaa"));
+    const qint64 at = sent.at(0).at(3).toLongLong();
+    QVERIFY2(at >= before && at <= after, qPrintable(QStringLiteral("%1 not in %2..%3").arg(at).arg(before).arg(after)));
     QTRY_VERIFY_WITH_TIMEOUT(peer.hasPendingDatagrams(), 1000);
     QByteArray got(int(peer.pendingDatagramSize()), '\0');
     QHostAddress from;
@@ -174,15 +187,18 @@ void tst_UdpWorker::sendWritesHexAsOneDatagram()
     QCOMPARE(errors.count(), 0);
 }
 
-// A datagram larger than UDP can carry is not written: the worker reports it.
+// A datagram larger than UDP can carry is not written: the worker reports an
+// error, not a send.
 void tst_UdpWorker::oversizedSendFails()
 {
     UdpWorker worker;
     worker.init(HostIp, Port);
     QSignalSpy errors(&worker, &UdpWorker::error);
     QSignalSpy msgs(&worker, &UdpWorker::getMsg);
+    QSignalSpy sent(&worker, &UdpWorker::sent);
     worker.send(PeerIp, Port, QString(70000 * 2, QLatin1Char('a')));
     QCOMPARE(errors.count(), 1);
+    QCOMPARE(sent.count(), 0);
     // Closed: what is sent to its address no longer arrives.
     QUdpSocket peer;
     peer.writeDatagram("x", QHostAddress(HostIp), Port);
