@@ -68,10 +68,13 @@ void Search::tick()
     }
     if (c == 0 || c == 10) {
         // A request that goes out late keeps its whole time to be answered:
-        // the steps after it are timed from when it went out.
+        // the steps after it are timed from when it is asked for, and again
+        // from when it left once the socket says so (requestSent).
         const qint64 late = lateMs();
         if (late > 0)
             pausedMs += late;
+        requestTick = c;
+        ++requestsAsked;
         emit timeToSend(QStringLiteral("255.255.255.255"), 1500, data);
     }
     ++tickCnt;
@@ -84,4 +87,21 @@ void Search::recvMsg(QByteArray datagram, QString senderIp)
     if (!hostIp.isEmpty() && QHostAddress(senderIp) == QHostAddress(hostIp))
         return;
     emit foundDevice(bytesToHexText(datagram));
+}
+
+void Search::requestSent(QString devIp, int devPort, QString cmd, qint64 sentAtMs)
+{
+    Q_UNUSED(devIp)
+    Q_UNUSED(devPort)
+    // The socket also carries other tasks' datagrams. Both requests have the
+    // same text and leave in order, so the n-th report is the n-th request's.
+    if (end.reached() || cmd != data)
+        return;
+    if (++requestsLeft != requestsAsked)
+        return; // an earlier request's: the later one has retimed the search
+    // The request's answer time counts from when it left, however long the
+    // send waited on the window's thread. The report comes before the next
+    // tick, as the timer is started again on that thread after the send.
+    const qint64 leftAt = sentAtMs - clock.msecsSinceReference();
+    pausedMs = qMax(pausedMs, leftAt - qint64(requestTick + 1) * tickInterval);
 }

@@ -30,7 +30,8 @@ public:
     static constexpr int replySize = 35;
     // Steps missed by up to this much (the time between the two requests)
     // are made up at once, up to a request, which then goes out at once
-    // and keeps its time to be answered; a longer hold-up pauses the search.
+    // and keeps its time to be answered, counted from when it left the
+    // socket; a longer hold-up pauses the search.
     static constexpr int maxCatchUpMs = 400;
 
 signals:
@@ -43,6 +44,8 @@ public slots:
     void init(QString data);
     void recvMsg(QByteArray datagram, QString senderIp);
     void sendMsg();
+    // The socket's report that a datagram left (UdpWorker::sent).
+    void requestSent(QString devIp, int devPort, QString cmd, qint64 sentAtMs);
 
 private:
     void tick();
@@ -54,6 +57,11 @@ private:
     QElapsedTimer clock;
     qint64 pausedMs = 0;
     int tickCnt = 0;
+    // The tick of the last request asked for, and the requests asked for
+    // and reported sent so far.
+    int requestTick = 0;
+    int requestsAsked = 0;
+    int requestsLeft = 0;
     QString data;
     QString hostIp;
     TaskEnd end;

@@ -250,6 +250,7 @@ void UdpControl::searchDevice()
     connect(task, &Search::searchFinish, this, &UdpControl::searchFinish);
     connect(task, &Search::foundDevice, this, &UdpControl::foundDevice);
     connect(task, &Search::timeToSend, cfgWorker, &UdpWorker::send);
+    connect(cfgWorker, &UdpWorker::sent, task, &Search::requestSent);
     connect(cfgWorker, &UdpWorker::getMsg, task, &Search::recvMsg);
     task->setHostIp(curHostIp);
     task->init(searchCmd);

@@ -90,6 +90,7 @@ class tst_Discovery : public QObject
 private slots:
     void initTestCase();
     void search();
+    void secondRequestHeldBeforeItLeaves();
     void searchReplySizes_data();
     void searchReplySizes();
     void configDatagram();
@@ -158,6 +159,47 @@ void tst_Discovery::search()
     QVERIFY(heard.waitFor("searchEnd", 3000));
     QCOMPARE(heard.named("progress").size(), 21);
     QCOMPARE(heard.named("device").size(), 2);
+}
+
+// The window's thread is held 300 ms between the search's asking for its
+// second request and the socket sending it: a device that answers only that
+// request, 150 ms after it came, is found, and the search ends no sooner
+// than 400 ms after the request left.
+void tst_Discovery::secondRequestHeldBeforeItLeaves()
+{
+    UdpControl control;
+    control.initPort(HostIp);
+    FakeDevice device(QStringLiteral("127.0.0.2"));
+    QVERIFY(device.start());
+    device.setSearchAnswer(2, 150);
+    Heard heard(&control);
+    // The 11th step is relayed just before the send its tick asked for.
+    int steps = 0;
+    connect(&control, &UdpControl::searchProgressAdd, this, [&steps] {
+        if (++steps != 11)
+            return;
+        QElapsedTimer busy;
+        busy.start();
+        while (busy.elapsed() < 300) {
+        }
+    });
+    const qint64 t0 = FakeDevice::clockMs();
+    control.searchDevice();
+    QVERIFY(heard.waitFor("searchEnd", 3000));
+    settle(100);
+
+    const QList<FakeDevice::Frame> requests = broadcasts(device);
+    QCOMPARE(requests.size(), 2);
+    const qint64 asked = heard.named("progress").at(10).atMs;
+    const qint64 left = requests[1].atMs;
+    const qint64 end = heard.named("searchEnd").at(0).atMs;
+    const QString times = QStringLiteral("second request asked for at %1 ms, left at %2 ms, end at %3 ms, %4 found")
+                              .arg(asked - t0).arg(left - t0).arg(end - t0).arg(heard.named("device").size());
+    qInfo().noquote() << times;
+    QVERIFY2(left - asked >= 295, qPrintable(times));
+    QVERIFY2(end - left >= 395 && end - left < 480, qPrintable(times));
+    QCOMPARE(heard.named("device").size(), 1);
+    QCOMPARE(heard.named("progress").size(), 21);
 }
 
 void tst_Discovery::searchReplySizes_data()

@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUdpSocket>
 #include <QtTest>
 
 #include "eventwait.h"
@@ -10,6 +11,7 @@
 #include "netconfig.h"
 #include "search.h"
 #include "setdevice.h"
+#include "udpworker.h"
 
 // Runs a task as the controller does: init on this thread, then moved to a
 // thread of its own. Records what the task emits, with arrival times.
@@ -84,6 +86,8 @@ private slots:
     void searchTicksAndBroadcasts();
     void searchAfterAHoldUp_data();
     void searchAfterAHoldUp();
+    void searchTimedFromDeparture_data();
+    void searchTimedFromDeparture();
     void searchReplies_data();
     void searchReplies();
     void searchIgnoresRepliesAfterItsEnd();
@@ -197,6 +201,73 @@ void TstDiscoveryTasks::searchAfterAHoldUp()
         QVERIFY2(end - holdEnd >= 680 && end - holdEnd < 800, qPrintable(times));
         QVERIFY2(sends[1].at - holdEnd >= 280, qPrintable(times));
     }
+}
+
+void TstDiscoveryTasks::searchTimedFromDeparture_data()
+{
+    QTest::addColumn<int>("heldRequest");
+    QTest::addColumn<int>("holdMs");
+    // The window's thread is busy from the request's emission on, so the
+    // send it queued runs holdMs later.
+    QTest::newRow("first request, 300 ms") << 1 << 300;
+    QTest::newRow("second request, 300 ms") << 2 << 300;
+    QTest::newRow("second request, 600 ms: longer than is made up") << 2 << 600;
+}
+
+// The socket sends on the window's thread, where a request may wait after
+// the search asked for it. Its 400 ms count from when it left: the next
+// request or the end comes no sooner, and a device that answers only it,
+// 150 ms after it left, is found.
+void TstDiscoveryTasks::searchTimedFromDeparture()
+{
+    QFETCH(int, heldRequest);
+    QFETCH(int, holdMs);
+    TaskRun<Search> run;
+    wireSearch(run);
+    QSignalSpy finished(run.task, &Search::searchFinish);
+
+    // The device hears the requests on loopback, where the worker sends them.
+    QUdpSocket device;
+    QVERIFY(device.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    const QByteArray reply = searchReply(QByteArray::fromHex("001a2b3c4d5e"), QByteArray::fromHex("9601a8c0"));
+    QList<qint64> arrivals;
+    connect(&device, &QUdpSocket::readyRead, this, [&, reply] {
+        while (device.hasPendingDatagrams()) {
+            QByteArray request(int(qMax<qint64>(device.pendingDatagramSize(), 0)), '\0');
+            device.readDatagram(request.data(), request.size());
+            arrivals << run.clock.elapsed();
+            if (arrivals.size() == heldRequest)
+                QTimer::singleShot(150, &device, [&run, reply] { run.feed(reply, deviceIp); });
+        }
+    });
+    UdpWorker worker;
+    connect(run.task, &Search::timeToSend, &worker, [&](QString, int, QString cmd) {
+        if (run.named("send").size() == heldRequest) {
+            QElapsedTimer busy;
+            busy.start();
+            while (busy.elapsed() < holdMs) {
+            }
+        }
+        worker.send(QStringLiteral("127.0.0.1"), device.localPort(), cmd);
+    });
+    connect(&worker, &UdpWorker::sent, run.task, &Search::requestSent);
+    run.start(QString("30313233343536373839").repeated(4), hostIp);
+    QVERIFY(finished.wait(holdMs + 3000));
+    settle(200);
+
+    QCOMPARE(run.named("progress").size(), 21);
+    const QList<Event> sends = run.named("send");
+    QCOMPARE(sends.size(), 2);
+    QCOMPARE(arrivals.size(), 2);
+    const qint64 asked = sends[heldRequest - 1].at;
+    const qint64 left = arrivals[heldRequest - 1];
+    const qint64 next = heldRequest == 1 ? sends[1].at : run.named("finish").at(0).at;
+    const QString times = QStringLiteral("request %1 asked for at %2 ms, left at %3 ms, next step at %4 ms, %5 found")
+                              .arg(heldRequest).arg(asked).arg(left).arg(next).arg(run.named("found").size());
+    qInfo().noquote() << times;
+    QVERIFY2(left - asked >= holdMs - 5, qPrintable(times));
+    QVERIFY2(next - left >= 395 && next - left < 470, qPrintable(times));
+    QCOMPARE(run.named("found").size(), 1);
 }
 
 void TstDiscoveryTasks::searchReplies_data()
