@@ -78,8 +78,9 @@ Item {
             tryCompare(bar, "searchEnable", 0, 10000)
 
             // The search keeps its pace with every device answering: the
-            // broadcasts at 40 and 440 ms, 400 ms apart, the end at 840 ms,
-            // each within 60 ms. Its 40 ms steps may come up to 2 ms early.
+            // broadcasts at 40 and 440 ms, 400 ms apart, the end 400 ms after
+            // the second left the socket, each within 60 ms. Its 40 ms steps
+            // may come up to 2 ms early.
             var sent = rig.groupBroadcastTimes(0)
             compare(sent.length, 2)
             compare(steps.length, 21)
@@ -93,7 +94,7 @@ Item {
             verify(first >= 38 && first <= 100, timing)
             verify(second >= 438 && second <= 500, timing)
             verify(Math.abs(second - first - 400) <= 60, timing)
-            verify(end >= 838 && end <= 900, timing)
+            verify(end - second >= 398 && end - second <= 460, timing)
 
             // Each device once, in the table and in the store, named in order.
             var model = obj("ipListModel")
