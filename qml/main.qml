@@ -330,7 +330,7 @@ Rectangle {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: parent.top
-            onSearchClicked: udpCtrl.searchDevice()
+            onSearchClicked: devices.startSearch()
         }
         DeviceTable {
             id: deviceTable
