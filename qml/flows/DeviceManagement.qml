@@ -23,6 +23,9 @@ QtObject {
     property var tipsDialog
     property var tipsRect
 
+    // A write of these handlers reached the file.
+    signal stored()
+
     function loadDevices() {
         root.gDevNum = sqlite.getDbTableIndex()
         for (var i = 1; i <= root.gDevNum; ++i)
@@ -171,6 +174,7 @@ QtObject {
         }
         if (!failed && sqlite.commit()) {
             addRows(rows)
+            devices.stored()
             return
         }
         var why = sqlite.lastError()
@@ -321,6 +325,7 @@ QtObject {
             ipListModel.setProperty(req.row, "ip", req.ip)
         }
         setDevDialog.close()
+        devices.stored()
     }
 
     function randomAddress() {
@@ -374,6 +379,7 @@ QtObject {
         }
         deviceTable.selection.clear()
         root.gDevNum = sqlite.getDbTableIndex()
+        devices.stored()
     }
 
     // The whole search, over all its turns, waits for another program's
