@@ -230,6 +230,7 @@ Rectangle {
         linkGrp: linkGrp
         tipsDialog: tipsDialog
         tipsRect: tipsRect
+        onStored: modeFlow.storeSucceeded()
     }
 
     // ---- background --------------------------------------------------------
@@ -255,9 +256,10 @@ Rectangle {
             // Only the operator's choice is stored; start-up sets the index
             // from the store and calls showChannelCount() itself.
             onActivated: {
+                var failedWrite = null
                 if (!sqlite.insertArgument("channel", String(index)))
-                    devices.storeFailed("channel count not stored", sqlite.lastError())
-                selfDefineMode.fillModeList()
+                    failedWrite = { what: "channel count not stored", reason: sqlite.lastError() }
+                modeFlow.fillModeList(failedWrite)
                 showChannelCount()
             }
 
@@ -293,6 +295,8 @@ Rectangle {
             onActivated: {
                 if (!sqlite.insertArgument("block", String(index)))
                     devices.storeFailed("wall grid not stored", sqlite.lastError())
+                else
+                    modeFlow.storeSucceeded()
             }
         }
     }
@@ -330,7 +334,7 @@ Rectangle {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: parent.top
-            onSearchClicked: udpCtrl.searchDevice()
+            onSearchClicked: devices.startSearch()
         }
         DeviceTable {
             id: deviceTable
@@ -551,6 +555,7 @@ Rectangle {
             onUpdateChx: modeFlow.apply()
             onSaveMode: modeFlow.save()
             onDelMode: modeFlow.remove()
+            onListOpened: modeFlow.readAgain()
         }
     }
 

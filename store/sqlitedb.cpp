@@ -1,11 +1,14 @@
 #include "sqlitedb.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
+#include <QTimer>
 #include <QVariant>
 #include <QVector>
 
@@ -97,6 +100,89 @@ bool storeOpen()
         && QSqlDatabase::database(defaultConnectionName(), false).isOpen();
 }
 
+// How long a statement may wait for another program's lock: SQLite's busy
+// wait.
+const int kBusyWaitMs = 5000;
+
+// The time the statements of one turn of the event loop (or of a shared
+// span of turns) may take waiting for another program's lock, in all: one
+// busy wait. So a press of the operator holds the window's thread that long
+// at most, however many statements it runs; once one of them gave up on a
+// lock, the others try the file without waiting.
+struct WaitAllowance
+{
+    bool open = false;
+    bool shared = false;
+    bool gaveUp = false;
+    // What the statements of the allowance took so far.
+    qint64 spentMs = 0;
+    // The busy timeout the connection has now; -1 when not known.
+    int timeoutSet = -1;
+};
+
+WaitAllowance &allowance()
+{
+    static WaitAllowance wait;
+    return wait;
+}
+
+void openAllowance(bool shared)
+{
+    WaitAllowance &wait = allowance();
+    wait.open = true;
+    wait.shared = shared;
+    wait.gaveUp = false;
+    wait.spentMs = 0;
+}
+
+int waitLeftMs()
+{
+    WaitAllowance &wait = allowance();
+    if (!wait.open) {
+        openAllowance(false);
+        // The turn ends when the event loop next has its say. Without an
+        // event loop there are no turns: each statement waits on its own.
+        if (QAbstractEventDispatcher::instance()) {
+            QTimer::singleShot(0, [] {
+                if (!allowance().shared)
+                    allowance().open = false;
+            });
+        } else {
+            wait.open = false;
+        }
+    }
+    if (wait.gaveUp)
+        return 0;
+    return int(qBound<qint64>(0, kBusyWaitMs - wait.spentMs, kBusyWaitMs));
+}
+
+// SQLITE_BUSY and SQLITE_LOCKED: another connection holds what was needed.
+bool lockError(const QSqlError &error)
+{
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    return code == 5 || code == 6;
+}
+
+// The next statement waits no longer than the allowance has left. Setting
+// the timeout costs no file access; within a few milliseconds it is kept.
+void limitWait(const QSqlDatabase &db)
+{
+    const int left = waitLeftMs();
+    WaitAllowance &wait = allowance();
+    if (wait.timeoutSet >= 0 && qAbs(wait.timeoutSet - left) < 20 && (left > 0) == (wait.timeoutSet > 0))
+        return;
+    QSqlQuery pragma(db);
+    if (pragma.exec(QStringLiteral("pragma busy_timeout = %1").arg(left)))
+        wait.timeoutSet = left;
+    else
+        wait.timeoutSet = -1;
+}
+
+void chargeAllowance(const QElapsedTimer &took)
+{
+    allowance().spentMs += took.elapsed();
+}
+
 // Why the last statement that failed since the caller's last write began
 // failed, in the store's own words.
 QString &failureReason()
@@ -117,16 +203,27 @@ void noteFailure(const QString &reason)
     qDebug().noquote() << "store statement failed:" << failureReason();
 }
 
+void noteFailure(const QSqlError &error)
+{
+    if (lockError(error))
+        allowance().gaveUp = true;
+    noteFailure(errorText(error));
+}
+
 bool prepareAndRun(QSqlQuery &query, const QString &sql, const QVariantList &values)
 {
+    limitWait(QSqlDatabase::database(defaultConnectionName(), false));
+    QElapsedTimer took;
+    took.start();
     bool done = query.prepare(sql);
     if (done) {
         for (const QVariant &value : values)
             query.addBindValue(value);
         done = query.exec();
     }
+    chargeAllowance(took);
     if (!done)
-        noteFailure(errorText(query.lastError()));
+        noteFailure(query.lastError());
     return done;
 }
 
@@ -161,7 +258,7 @@ Lookup firstValue(const QString &sql, const QVariantList &values, QString *value
     if (!query.next()) {
         if (query.lastError().type() == QSqlError::NoError)
             return Lookup::Absent;
-        noteFailure(errorText(query.lastError()));
+        noteFailure(query.lastError());
         return Lookup::Failed;
     }
     *value = query.value(0).toString();
@@ -315,6 +412,30 @@ QString modeInfo(const QString &table, const QString &name)
     return fields.join(QLatin1Char(','));
 }
 
+QVariantMap modeNames(const QString &table)
+{
+    // A listing that works leaves the last write's reason as it was.
+    const QString writeReason = failureReason();
+    failureReason().clear();
+    QStringList names;
+    if (storeOpenOrNoted()) {
+        QSqlQuery query(QSqlDatabase::database(defaultConnectionName(), false));
+        query.setForwardOnly(true);
+        if (prepareAndRun(query, QStringLiteral("select name from %1").arg(table), {})) {
+            while (query.next())
+                names << query.value(0).toString();
+            if (query.lastError().type() != QSqlError::NoError)
+                noteFailure(query.lastError());
+        }
+    }
+    const QString error = failureReason();
+    if (error.isEmpty())
+        failureReason() = writeReason;
+    else
+        names.clear();
+    return {{QStringLiteral("names"), names}, {QStringLiteral("error"), error}};
+}
+
 QString modeSearch(const QString &table, const QStringList &columns, const QString &columnName,
                    const QString &value)
 {
@@ -406,6 +527,20 @@ QString SqliteDb::lastError() const
     return failureReason();
 }
 
+void SqliteDb::beginSharedWait()
+{
+    openAllowance(true);
+}
+
+void SqliteDb::endSharedWait()
+{
+    WaitAllowance &wait = allowance();
+    if (!wait.shared)
+        return;
+    wait.shared = false;
+    wait.open = false;
+}
+
 bool SqliteDb::keepsName(const QString &name) const
 {
     return storeKeepsText(name);
@@ -423,6 +558,7 @@ bool SqliteDb::connectDb()
     db.setDatabaseName(QStringLiteral("device_db"));
     db.setUserName(QStringLiteral("root"));
     db.setPassword(QSettings().value(QLatin1String(kPasswordKey)).toString());
+    allowance().timeoutSet = -1;
     return db.open();
 }
 
@@ -440,8 +576,16 @@ bool SqliteDb::createDbTable()
     QSqlQuery query(QSqlDatabase::database(defaultConnectionName(), false));
     bool allDone = true;
     for (const QString &sql : statements) {
-        if (!query.exec(sql))
+        limitWait(QSqlDatabase::database(defaultConnectionName(), false));
+        QElapsedTimer took;
+        took.start();
+        const bool done = query.exec(sql);
+        chargeAllowance(took);
+        if (!done) {
             allDone = false;
+            if (lockError(query.lastError()))
+                allowance().gaveUp = true;
+        }
     }
     return allDone;
 }
@@ -709,4 +853,14 @@ QString SqliteDb::readModeInfo9ch(QString name)
 QString SqliteDb::searchMode9ch(QString columnName, QString value)
 {
     return modeSearch(QLatin1String(kMode9chTable), mode9chColumns(), columnName, value);
+}
+
+QVariantMap SqliteDb::readModeNames4ch()
+{
+    return modeNames(QLatin1String(kMode4chTable));
+}
+
+QVariantMap SqliteDb::readModeNames9ch()
+{
+    return modeNames(QLatin1String(kMode9chTable));
 }

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariantMap>
 
 // The local store: known devices, the user's 4- and 9-channel layouts and the
 // two interface settings, kept in the SQLite file "device_db" of the current
@@ -31,16 +32,26 @@ public slots:
     // Writes between transaction() and commit() reach the file together,
     // so a burst of them costs one sync of the file instead of one each;
     // lookups see them at once. transaction() takes the file's write lock
-    // first (waiting for another writer as a single statement would) and is
-    // false when it cannot, when the store is closed or a group is open
-    // already; commit() is false when none is open or the commit fails, and
-    // the group's writes are then undone; rollback() undoes them.
+    // first (waiting for another writer as any statement does) and is false
+    // when it cannot, when the store is closed or a group is open already;
+    // commit() is false when none is open or the commit fails, and the
+    // group's writes are then undone; rollback() undoes them. A commit that
+    // must wait for another program's readers waits only for what is left of
+    // its turn's busy wait.
     bool transaction();
     bool commit();
     void rollback();
     // Why the last failed statement since the last write call began failed,
     // in the store's words; empty when none failed.
     QString lastError() const;
+    // Another program's lock is waited for out of one busy wait (5 s) per
+    // turn of the event loop, so that one press of the operator holds the
+    // window no longer, however many statements it runs; once a statement
+    // gave up on a lock, the rest of the turn tries the file without
+    // waiting. From beginSharedWait() to endSharedWait() all turns draw on
+    // one such wait (a search, which stores what it finds over many turns).
+    void beginSharedWait();
+    void endSharedWait();
 
     int getDbTableIndex();
     bool insertDb(QString name, QString ip, QString mac, QString port,
@@ -94,6 +105,12 @@ public slots:
     QString getModeInfoDb9ch(QString columnName, int index);
     QString readModeInfo9ch(QString name);
     QString searchMode9ch(QString columnName, QString value);
+
+    // The names of the stored modes in store order ("names") and why they
+    // could not be read ("error", empty when they were): a list that could
+    // not be read is not an empty one.
+    QVariantMap readModeNames4ch();
+    QVariantMap readModeNames9ch();
 
 private:
     QSqlDatabase db;

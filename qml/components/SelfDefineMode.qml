@@ -22,6 +22,8 @@ Item {
     signal saveMode()
     // "Delete" with a stored mode current.
     signal delMode()
+    // The list is being opened.
+    signal listOpened()
 
     // The made dialog's field follows the name; its own cuts assign its text,
     // so a binding there would not last.
@@ -60,6 +62,8 @@ Item {
         property bool textTaken: false
 
         onPressedChanged: {
+            if (pressed)
+                selfDefineMode.listOpened()
             pressedFlag = pressedFlag === 0 ? 1 : 0
             if (pressedFlag === 0)
                 selfDefineMode.updateChx()

@@ -23,6 +23,9 @@ QtObject {
     property var tipsDialog
     property var tipsRect
 
+    // A write of these handlers reached the file.
+    signal stored()
+
     function loadDevices() {
         root.gDevNum = sqlite.getDbTableIndex()
         for (var i = 1; i <= root.gDevNum; ++i)
@@ -132,9 +135,11 @@ QtObject {
 
     // Handles waiting replies for up to budgetMs (all of them when it is
     // negative) as one group in the file: the rows show only once the
-    // group is stored, and none of them when any part of it was not. A
-    // turn waits on the file at most once, for the write lock; one whose
-    // replies are all of known devices does not touch the file.
+    // group is stored, and none of them when any part of it was not. The
+    // search's turns share one busy wait of the store, so once a turn gave
+    // up on another program's lock the later ones try the file without
+    // waiting; a turn whose replies are all of known devices does not touch
+    // the file.
     function storeTurn(budgetMs) {
         var known = knownMacs()
         waitingReplies = waitingReplies.filter(function (devInfo) { return !known[macOf(devInfo)] })
@@ -169,6 +174,7 @@ QtObject {
         }
         if (!failed && sqlite.commit()) {
             addRows(rows)
+            devices.stored()
             return
         }
         var why = sqlite.lastError()
@@ -319,6 +325,7 @@ QtObject {
             ipListModel.setProperty(req.row, "ip", req.ip)
         }
         setDevDialog.close()
+        devices.stored()
     }
 
     function randomAddress() {
@@ -372,6 +379,14 @@ QtObject {
         }
         deviceTable.selection.clear()
         root.gDevNum = sqlite.getDbTableIndex()
+        devices.stored()
+    }
+
+    // The whole search, over all its turns, waits for another program's
+    // lock of the file for one busy wait at most.
+    function startSearch() {
+        sqlite.beginSharedWait()
+        udpCtrl.searchDevice()
     }
 
     // A search step: the progress bar grows by 0.05 up to 1.
@@ -387,6 +402,7 @@ QtObject {
     function searchFinished() {
         if (waitingReplies.length > 0)
             storeTurn(-1)
+        sqlite.endSharedWait()
         namesInUse = null
         if (refusedReplies > 0)
             console.warn("replies not added, Dev1 to Dev254 in use: " + refusedReplies)

@@ -22,21 +22,58 @@ QtObject {
     // popup, bindings on its index still hold the old count.
     function nine() { return channelCom.currentIndex === 1 }
 
+    // The list of the current channel count could not be read: it holds
+    // "Default" alone, which does not mean that no mode is stored. It is read
+    // again when it is opened or the next write reaches the file.
+    property bool listUnread: false
+
     // "Default", then the stored modes of the current channel count in store
-    // order; "Default" becomes current.
-    function fillModeList() {
+    // order; "Default" becomes current. failedWrite ({ what, reason }) is a
+    // write of the same press that the store refused: one notice tells both.
+    function fillModeList(failedWrite) {
         view.listModel.clear()
         view.listModel.append({ text: "Default" })
-        var count = nine() ? sqlite.readModeIndex9ch() : sqlite.readModeIndex4ch()
-        for (var i = 1; i <= count; ++i) {
-            var name = nine() ? sqlite.getModeInfoDb9ch("name", i)
-                              : sqlite.getModeInfoDb4ch("name", i)
-            // An unreadable row is left out rather than listed blank.
-            if (name !== "")
-                view.listModel.append({ text: name })
-        }
+        var listError = appendStoredNames()
         view.comboBox.currentIndex = 0
+        var lines = []
+        if (failedWrite) {
+            console.warn(failedWrite.what + ": " + failedWrite.reason)
+            lines.push(qsTr("Not stored: ") + failedWrite.reason)
+        }
+        if (listError !== "")
+            lines.push(qsTr("Stored modes not read: ") + listError)
+        if (lines.length > 0)
+            tipsDialog.tips("warning", lines.join("\n"))
     }
+
+    // Gives the store's reason when the names could not be read, else "".
+    function appendStoredNames() {
+        var list = nine() ? sqlite.readModeNames9ch() : sqlite.readModeNames4ch()
+        listUnread = list.error !== ""
+        if (listUnread) {
+            console.warn("stored modes not read: " + list.error)
+            return list.error
+        }
+        for (var i = 0; i < list.names.length; ++i) {
+            // An unreadable row is left out rather than listed blank.
+            if (list.names[i] !== "")
+                view.listModel.append({ text: list.names[i] })
+        }
+        return ""
+    }
+
+    // An unread list is read again, its failure told already: "Default"
+    // stays current and is not applied again.
+    function readAgain() {
+        if (!listUnread || view.comboBox.currentIndex > 0)
+            return
+        while (view.listModel.count > 1)
+            view.listModel.remove(view.listModel.count - 1)
+        appendStoredNames()
+    }
+
+    // A write reached the file: the file answers again.
+    function storeSucceeded() { readAgain() }
 
     function windows() {
         return nine() ? channelWindows : channelWindows.slice(0, 4)
@@ -103,7 +140,12 @@ QtObject {
             return
         }
         view.tipsVisible = false
-        view.listModel.append({ text: name })
+        // An unread list is read again instead, and so shows the new mode
+        // with the others.
+        if (listUnread)
+            readAgain()
+        else
+            view.listModel.append({ text: name })
         view.dialog.close()
     }
 

@@ -36,6 +36,10 @@ FakeDevice::Mode modeOf(const QString &mode)
     return FakeDevice::Acknowledge;
 }
 
+// A gap between two beats longer than this is the thread held, not the
+// timer's own lateness.
+const qint64 kStallMs = 100;
+
 } // namespace
 
 // A fake network device whose read-back and version answers a test may set.
@@ -332,9 +336,13 @@ void DeviceRig::startHeartbeat()
     heartbeat.disconnect();
     heartbeat.setTimerType(Qt::PreciseTimer);
     connect(&heartbeat, &QTimer::timeout, this, [this] {
-        longestGap = qMax(longestGap, sinceBeat.restart());
+        const qint64 gap = sinceBeat.restart();
+        longestGap = qMax(longestGap, gap);
+        if (gap > kStallMs)
+            stalls += gap;
     });
     longestGap = 0;
+    stalls = 0;
     sinceBeat.start();
     heartbeat.start(5);
 }
@@ -344,6 +352,14 @@ double DeviceRig::longestHeartbeatGapMs() const
     if (!heartbeat.isActive())
         return -1;
     return double(qMax(longestGap, sinceBeat.elapsed()));
+}
+
+double DeviceRig::heartbeatStallsMs() const
+{
+    if (!heartbeat.isActive())
+        return -1;
+    const qint64 current = sinceBeat.elapsed();
+    return double(stalls + (current > kStallMs ? current : 0));
 }
 
 double DeviceRig::nowMs() const
@@ -474,6 +490,7 @@ bool DeviceRig::holdStoreLock(const QString &file, const QString &kind, int ms)
                           : kind == QLatin1String("exclusive") ? QStringLiteral("begin exclusive")
                                                                : QString();
     auto held = QSharedPointer<QSemaphore>::create();
+    auto end = QSharedPointer<QSemaphore>::create();
     auto ok = QSharedPointer<QAtomicInt>::create(0);
     QThread *thread = QThread::create([=] {
         {
@@ -488,9 +505,11 @@ bool DeviceRig::holdStoreLock(const QString &file, const QString &kind, int ms)
                 ok->storeRelaxed(locked ? 1 : 0);
                 held->release();
                 if (locked) {
-                    QThread::msleep(quint32(ms));
+                    end->tryAcquire(1, ms);
                     q.finish();
-                    q.exec(QStringLiteral("commit"));
+                    // A commit would itself wait for the window's readers
+                    // and hold the lock past ms.
+                    q.exec(QStringLiteral("rollback"));
                 }
             } else {
                 held->release();
@@ -501,6 +520,7 @@ bool DeviceRig::holdStoreLock(const QString &file, const QString &kind, int ms)
     });
     thread->start();
     storeLocks << thread;
+    storeLockEnds << end;
     return held->tryAcquire(1, 10000) && ok->loadRelaxed() == 1;
 }
 
@@ -511,6 +531,14 @@ void DeviceRig::releaseStoreLocks()
         delete thread;
     }
     storeLocks.clear();
+    storeLockEnds.clear();
+}
+
+void DeviceRig::endStoreLocks()
+{
+    for (const QSharedPointer<QSemaphore> &end : qAsConst(storeLockEnds))
+        end->release();
+    releaseStoreLocks();
 }
 
 namespace {

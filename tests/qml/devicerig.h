@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QSemaphore>
 #include <QVariantList>
 
 class FakeDeviceGroup;
@@ -100,11 +101,13 @@ public:
     // Another connection to the SQLite file takes its write lock ("write",
     // BEGIN IMMEDIATE), its exclusive lock ("exclusive", BEGIN EXCLUSIVE:
     // readers wait too) or a read lock ("read", a read inside a
-    // transaction), on a thread of its own, and lets go after ms; true once
-    // it holds it.
+    // transaction), on a thread of its own, and lets go after ms with a
+    // rollback, as a program that changed nothing does; true once it holds it.
     Q_INVOKABLE bool holdStoreLock(const QString &file, const QString &kind, int ms);
     // Waits until every lock taken by holdStoreLock has gone.
     Q_INVOKABLE void releaseStoreLocks();
+    // Lets go of every such lock now, and waits until they have gone.
+    Q_INVOKABLE void endStoreLocks();
     // The device rows of the file, "name,ip,mac" each, as another
     // connection reads them; ["error: ..."] when it cannot.
     Q_INVOKABLE QStringList storedDevices(const QString &file) const;
@@ -131,9 +134,11 @@ public:
     // ---- the thread the window runs on ----
     // A timer on this thread beats every 5 ms from now on; the longest
     // time between two beats (or since the last) tells how long the thread
-    // was held.
+    // was held, and the sum of the gaps longer than 100 ms how long it was
+    // held in all.
     Q_INVOKABLE void startHeartbeat();
     Q_INVOKABLE double longestHeartbeatGapMs() const;
+    Q_INVOKABLE double heartbeatStallsMs() const;
 
     // Milliseconds on the clock the network devices stamp frames with.
     Q_INVOKABLE double nowMs() const;
@@ -151,9 +156,11 @@ private:
     FakeDeviceGroup *group = nullptr;
     RigSerialDevice *serial = nullptr;
     QList<QThread *> storeLocks;
+    QList<QSharedPointer<QSemaphore>> storeLockEnds;
     QTimer heartbeat;
     QElapsedTimer sinceBeat;
     qint64 longestGap = 0;
+    qint64 stalls = 0;
     QStringList readOnlyFolders;
     bool serialEnded = false;
 };

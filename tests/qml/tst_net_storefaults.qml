@@ -147,21 +147,20 @@ Item {
         }
 
         // Another program holds a lock of the file from just before the
-        // press, past the store's busy wait (5 s). The window's thread is
-        // never held longer than one busy wait and a little; afterwards the
-        // table is the file, and the window tells of unstored devices
-        // exactly when some of them are not in the file.
+        // press, past the store's busy wait (5 s). The search, all its turns
+        // together, holds the window's thread for one busy wait and a little
+        // at most: once a turn gave up on the lock, the later ones try the
+        // file without waiting. Afterwards the table is the file, and the
+        // window tells of unstored devices exactly when some of them are not
+        // in the file.
         function test_lockPastTheBusyWait_data() {
             return [
-                // The lock ends before the devices answer the second
-                // request: a later turn stores them all.
-                { tag: "write lock 7 s", locks: [["write", 7000]], allStored: true },
+                { tag: "write lock 7 s", locks: [["write", 7000]] },
                 // Readers wait too, through both requests.
-                { tag: "exclusive lock 20 s", locks: [["exclusive", 20000]], allStored: false },
-                // The write lock goes after 3 s; a commit then still waits
-                // for the reader, within what is left of the busy wait.
-                { tag: "write lock 3 s beside a reader 8 s", locks: [["read", 8000], ["write", 3000]],
-                  allStored: true }
+                { tag: "exclusive lock 20 s", locks: [["exclusive", 20000]] },
+                // The write lock goes after 3 s; a commit then waits for the
+                // reader only within what is left of the busy wait.
+                { tag: "write lock 3 s beside a reader 8 s", locks: [["read", 8000], ["write", 3000]] }
             ]
         }
 
@@ -182,15 +181,16 @@ Item {
             var searchMs = rig.nowMs() - start
             var warning = takeWarning()
             var longest = rig.longestHeartbeatGapMs()
-            rig.releaseStoreLocks()
+            var stalls = rig.heartbeatStallsMs()
+            rig.endStoreLocks()
             var found = foundInFile().length
             console.log(data.tag + ": search ended after " + Math.round(searchMs)
-                        + " ms, window's thread held " + Math.round(longest) + " ms at most, " + found
-                        + " of 20 stored" + (warning === "" ? ", no notice" : ", told: " + warning))
+                        + " ms, window's thread held " + Math.round(longest) + " ms at most and "
+                        + Math.round(stalls) + " ms in all, " + found + " of 20 stored"
+                        + (warning === "" ? ", no notice" : ", told: " + warning))
             verify(longest <= 5000 + 800, "the window's thread was held " + longest + " ms")
+            verify(stalls <= 5000 + 1000, "the window's thread was held " + stalls + " ms in all")
             compareTableWithFile("after the search")
-            if (data.allStored)
-                compare(found, 20)
             if (found === 20)
                 compare(warning, "", "no notice when every device is stored")
             else

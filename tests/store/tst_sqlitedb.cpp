@@ -111,6 +111,16 @@ QString modeSearch(SqliteDb &db, int ch, const QString &column, const QString &v
     return ch == 4 ? db.searchMode4ch(column, value) : db.searchMode9ch(column, value);
 }
 
+// The listed names, or "error: " and why they could not be read.
+QStringList modeNames(SqliteDb &db, int ch)
+{
+    const QVariantMap list = ch == 4 ? db.readModeNames4ch() : db.readModeNames9ch();
+    const QString error = list.value(QStringLiteral("error")).toString();
+    if (!error.isEmpty())
+        return {QStringLiteral("error: ") + error};
+    return list.value(QStringLiteral("names")).toStringList();
+}
+
 // 2 + 4 * windows values: preview size, then each window's x, y, w, h.
 QVector<double> layout(int ch, double base)
 {
@@ -463,6 +473,7 @@ void TstSqliteDb::modes()
     QVERIFY(saveMode(*db, ch, "Third", layout(ch, 30)));
     QVERIFY(saveMode(*db, other, "Second", layout(other, 90)));
     QCOMPARE(modeCount(*db, ch), 3);
+    QCOMPARE(modeNames(*db, ch), (QStringList{"First", "Second", "Third"}));
 
     QCOMPARE(modeInfo(*db, ch, "Second"), layoutText(ch, "Second", 20));
     QCOMPARE(modeInfo(*db, ch, "Second").split(',').size(), 3 + 4 * ch);
@@ -490,6 +501,7 @@ void TstSqliteDb::modes()
     QCOMPARE(modeAt(*db, ch, "name", 1), QStringLiteral("Second"));
     QCOMPARE(modeAt(*db, ch, "name", 2), QStringLiteral("Third"));
     QCOMPARE(modeCount(*db, ch), 2);
+    QCOMPARE(modeNames(*db, other), QStringList{"Second"});
 
     // The other channel count's layout of the same name is untouched.
     QVERIFY(deleteMode(*db, ch, "Second"));
@@ -749,6 +761,7 @@ void TstSqliteDb::brokenStore()
         QCOMPARE(modeAt(db, ch, "name", 1), QString());
         QCOMPARE(modeInfo(db, ch, "Wall"), QString());
         QCOMPARE(modeSearch(db, ch, "name", "Wall"), QString());
+        QVERIFY(modeNames(db, ch).value(0).startsWith("error: "));
     }
     if (kind == "gone")
         QVERIFY(!QFile::exists(kFile));
@@ -767,6 +780,10 @@ void TstSqliteDb::failedLookupIsNotAbsence()
     QVERIFY(!saveMode(*m_db, 4, "Wall", layout(4, 1)));
     QCOMPARE(m_db->getDbTableIndex(), 1);
     QCOMPARE(rawRows("select * from device"), QStringList{"Dev1"});
+    // A list that cannot be read is not an empty one.
+    QCOMPARE(m_db->readModeIndex4ch(), 1);
+    QCOMPARE(modeNames(*m_db, 4), QStringList{"error: no such column: name"});
+    QCOMPARE(modeNames(*m_db, 9), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TstSqliteDb)

@@ -1,0 +1,209 @@
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSemaphore>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include "sqlitedb.h"
+
+namespace {
+
+const QString kFile = QStringLiteral("device_db");
+// SQLite's busy wait, as the store uses it.
+const qint64 kBusyWaitMs = 5000;
+// What a statement that does not wait may take, on a loaded machine too.
+const qint64 kNoWaitMs = 300;
+
+// Another program's connection to the file: it takes a lock ("write" is
+// BEGIN IMMEDIATE, "exclusive" BEGIN EXCLUSIVE, "read" a read inside a
+// transaction) on a thread of its own and lets go with a rollback after ms,
+// or at once when told.
+class LockHolder
+{
+public:
+    ~LockHolder() { letGo(); }
+
+    bool take(const QString &kind, int ms)
+    {
+        static int serial = 0;
+        const QString name = QStringLiteral("holder-%1").arg(++serial);
+        const QString path = QDir::current().absoluteFilePath(kFile);
+        auto held = QSharedPointer<QSemaphore>::create();
+        auto ok = QSharedPointer<bool>::create(false);
+        auto end = QSharedPointer<QSemaphore>::create();
+        ends << end;
+        QThread *thread = QThread::create([=] {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                db.setDatabaseName(path);
+                if (db.open()) {
+                    QSqlQuery q(db);
+                    if (kind == QLatin1String("read"))
+                        *ok = q.exec(QStringLiteral("begin")) && q.exec(QStringLiteral("select count(*) from device"))
+                            && q.next();
+                    else
+                        *ok = q.exec(kind == QLatin1String("write") ? QStringLiteral("begin immediate")
+                                                                    : QStringLiteral("begin exclusive"));
+                    held->release();
+                    if (*ok) {
+                        end->tryAcquire(1, ms);
+                        q.finish();
+                        q.exec(QStringLiteral("rollback"));
+                    }
+                } else {
+                    held->release();
+                }
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+        threads << thread;
+        thread->start();
+        return held->tryAcquire(1, 10000) && *ok;
+    }
+
+    void letGo()
+    {
+        for (const auto &end : qAsConst(ends))
+            end->release();
+        for (QThread *thread : qAsConst(threads)) {
+            thread->wait(30000);
+            delete thread;
+        }
+        ends.clear();
+        threads.clear();
+    }
+
+private:
+    QList<QSharedPointer<QSemaphore>> ends;
+    QList<QThread *> threads;
+};
+
+} // namespace
+
+// Another program holds the store file: the statements of one turn of the
+// event loop wait for it one busy wait in all, whatever they are, and once
+// one of them gave up the others try the file without waiting.
+class TstStoreWaits : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void oneTurnWaitsOnce();
+    void commitSharesTheGroupsWait();
+    void sharedWaitSpansTurns();
+
+private:
+    // Lets the event loop have its turn: what follows is another turn.
+    static void nextTurn() { QTest::qWait(20); }
+
+    QString m_startDir;
+    QTemporaryDir *m_dir = nullptr;
+    SqliteDb *m_db = nullptr;
+    LockHolder *m_lock = nullptr;
+};
+
+void TstStoreWaits::init()
+{
+    m_startDir = QDir::currentPath();
+    m_dir = new QTemporaryDir;
+    QVERIFY(m_dir->isValid());
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    m_db = new SqliteDb;
+    QVERIFY(m_db->connectDb());
+    QVERIFY(m_db->createDbTable());
+    QVERIFY(m_db->insertDb("Dev1", "192.168.1.20", "a0b1c2d3e4f5", "1500", "", "", ""));
+    m_lock = new LockHolder;
+    nextTurn();
+}
+
+void TstStoreWaits::cleanup()
+{
+    delete m_lock;
+    m_lock = nullptr;
+    delete m_db;
+    m_db = nullptr;
+    QSqlDatabase::removeDatabase(QString::fromLatin1(QSqlDatabase::defaultConnection));
+    QDir::setCurrent(m_startDir);
+    delete m_dir;
+    m_dir = nullptr;
+}
+
+void TstStoreWaits::oneTurnWaitsOnce()
+{
+    QVERIFY(m_lock->take("exclusive", 20000));
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(m_db->getMacDb("Dev1"), QString());
+    const qint64 first = clock.elapsed();
+    QVERIFY2(first >= kBusyWaitMs - 200 && first <= kBusyWaitMs + kNoWaitMs, QByteArray::number(first));
+    QVERIFY(!m_db->insertArgument("channel", "1"));
+    QCOMPARE(m_db->lastError(), QStringLiteral("database is locked"));
+    QCOMPARE(m_db->readModeIndex4ch(), 0);
+    QVERIFY2(clock.elapsed() - first <= kNoWaitMs, QByteArray::number(clock.elapsed() - first));
+
+    // The file free again: the same turn finds it at once.
+    m_lock->letGo();
+    QCOMPARE(m_db->getMacDb("Dev1"), QStringLiteral("a0b1c2d3e4f5"));
+
+    // The next turn waits again, and gets the file when the lock goes.
+    nextTurn();
+    QVERIFY(m_lock->take("exclusive", 1000));
+    clock.start();
+    QCOMPARE(m_db->getMacDb("Dev1"), QStringLiteral("a0b1c2d3e4f5"));
+    QVERIFY2(clock.elapsed() >= 800 && clock.elapsed() < kBusyWaitMs, QByteArray::number(clock.elapsed()));
+}
+
+// A writer goes after 2 s, a reader stays 7 s: the group takes the write
+// lock once the writer has gone, and its commit, which waits for the
+// reader, has only the rest of the busy wait.
+void TstStoreWaits::commitSharesTheGroupsWait()
+{
+    QVERIFY(m_lock->take("read", 7000));
+    QVERIFY(m_lock->take("write", 2000));
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(m_db->transaction());
+    QVERIFY2(clock.elapsed() >= 1800, QByteArray::number(clock.elapsed()));
+    QVERIFY(m_db->insertDb("Dev2", "192.168.1.21", "a0b1c2d3e4f6", "1500", "", "", ""));
+    QVERIFY(!m_db->commit());
+    QCOMPARE(m_db->lastError(), QStringLiteral("database is locked"));
+    QVERIFY2(clock.elapsed() <= kBusyWaitMs + kNoWaitMs, QByteArray::number(clock.elapsed()));
+    m_db->rollback();
+    m_lock->letGo();
+    QCOMPARE(m_db->getDbTableIndex(), 1);
+}
+
+void TstStoreWaits::sharedWaitSpansTurns()
+{
+    m_db->beginSharedWait();
+    QVERIFY(m_lock->take("exclusive", 20000));
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!m_db->transaction());
+    QVERIFY2(clock.elapsed() <= kBusyWaitMs + kNoWaitMs, QByteArray::number(clock.elapsed()));
+    nextTurn();
+    clock.start();
+    QVERIFY(!m_db->transaction());
+    QCOMPARE(m_db->searchDb("mac", "a0b1c2d3e4f5"), QString());
+    QVERIFY2(clock.elapsed() <= kNoWaitMs, QByteArray::number(clock.elapsed()));
+    m_db->endSharedWait();
+
+    // Once the span has ended, a turn waits again.
+    m_lock->letGo();
+    QVERIFY(m_lock->take("exclusive", 1000));
+    nextTurn();
+    clock.start();
+    QVERIFY(m_db->transaction());
+    QVERIFY2(clock.elapsed() >= 800, QByteArray::number(clock.elapsed()));
+    QVERIFY(m_db->commit());
+}
+
+QTEST_GUILESS_MAIN(TstStoreWaits)
+#include "tst_storewaits.moc"
