@@ -20,12 +20,14 @@
 
 namespace {
 
-// A per-device command needs a dotted IPv4 address to go to.
+// A per-device command needs a dotted IPv4 address to go to, written
+// plainly: the socket reads a field with a leading zero as octal (.041 as
+// .33), where the configuration and the interface read it as decimal.
 bool isDeviceAddress(const QString &devIp)
 {
     QHostAddress address;
     return devIp.split(QLatin1Char('.')).size() == 4 && address.setAddress(devIp)
-            && address.protocol() == QAbstractSocket::IPv4Protocol;
+            && address.protocol() == QAbstractSocket::IPv4Protocol && address.toString() == devIp;
 }
 
 // A completion slot called for anything but its running task's own result.

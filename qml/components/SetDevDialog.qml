@@ -18,6 +18,9 @@ Dialog {
     // The configuration request awaiting its answer: MAC, name, address and
     // row as they were when "OK" sent it. Forgotten when the dialog hides.
     property var pending: null
+    // A second press while one awaits its answer would be dropped by the
+    // controller, and the dialog would lose the first one's answer.
+    readonly property bool okOffered: okEnabled && pending === null
 
     property alias nameEditText: nameEdit.text
     property alias ipEditText: ipEdit.text
@@ -49,7 +52,7 @@ Dialog {
     }
 
     function ok() {
-        if (okEnabled)
+        if (okOffered)
             okClicked()
     }
 
@@ -136,7 +139,7 @@ Dialog {
             Button {
                 objectName: "okBtn"
                 text: qsTr("OK")
-                enabled: setDevDialog.okEnabled
+                enabled: setDevDialog.okOffered
                 onClicked: setDevDialog.ok()
             }
             Button {

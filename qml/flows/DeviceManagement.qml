@@ -35,17 +35,61 @@ QtObject {
                                  status: "Standby" })
     }
 
-    // Four decimal numbers from 0 to 255: anything else would make the
-    // configuration datagram or the ping carry something else than an address.
-    function usableAddress(ip) {
+    // The address as four decimal numbers from 0 to 255 written plainly
+    // ("127.0.0.041" gives "127.0.0.41"), "" for anything else. The field's
+    // mask lets leading zeros in, and a socket reads such a field as octal
+    // (.041 as .33): only the plain text is sent, stored, pinged or compared.
+    function plainAddress(ip) {
         var m = /^(\d{1,3})\.(\d{1,3})\.(\d{1,3})\.(\d{1,3})$/.exec(ip)
         if (!m)
-            return false
+            return ""
+        var fields = []
         for (var i = 1; i <= 4; ++i) {
-            if (parseInt(m[i], 10) > 255)
-                return false
+            var n = parseInt(m[i], 10)
+            if (n > 255)
+                return ""
+            fields.push(n)
         }
-        return true
+        return fields.join(".")
+    }
+
+    // Why the dialog's device cannot be given the plain address ip, "" when
+    // it can. The host's network is its first three fields, as for every
+    // command: an address outside it would leave the device unreachable.
+    function addressRefusal(ip) {
+        if (ip === "")
+            return qsTr("This IP is not available！")
+        var fields = ip.split(".")
+        var first = parseInt(fields[0], 10), last = parseInt(fields[3], 10)
+        // "This network", multicast and reserved, the network's own and
+        // its broadcast address.
+        if (first === 0 || first >= 224 || last === 0 || last === 255)
+            return qsTr("A device cannot use this IP！")
+        var host = plainAddress(linkGrp.hostAddress())
+        if (host === "" || host.split(".").slice(0, 3).join(".") !== fields.slice(0, 3).join("."))
+            return qsTr("Computer IP must be in the same network as device IP")
+        if (ip === host)
+            return qsTr("This IP is the computer's own！")
+        for (var i = 0; i < ipListModel.count; ++i) {
+            if (i !== root.gDevTabCurrentRow && plainAddress(ipListModel.get(i).ip) === ip)
+                return qsTr("Another device already has this IP！")
+        }
+        return ""
+    }
+
+    // The dialog's address, plain, shown as such; null, with the reason in
+    // the hint, when the device cannot take it.
+    function dialogAddress() {
+        var ip = plainAddress(setDevDialog.ipEditText)
+        var refusal = addressRefusal(ip)
+        if (refusal !== "") {
+            setDevDialog.tipsText = refusal
+            setDevDialog.tipsVisible = true
+            return null
+        }
+        if (setDevDialog.ipEditText !== ip)
+            setDevDialog.ipEditText = ip
+        return ip
     }
 
     // A whole network answers a search within a few milliseconds, and all
@@ -252,10 +296,11 @@ QtObject {
     }
 
     function configureDevice() {
-        if (!root.gIdle)
+        // A repeated press while the first request awaits its answer: that
+        // answer is the one to report.
+        if (!root.gIdle || setDevDialog.pending)
             return
         var name = setDevDialog.nameEditText
-        var ip = setDevDialog.ipEditText
         if (name === "") {
             setDevDialog.tipsText = qsTr("The device name cannot be empty！")
             setDevDialog.tipsVisible = true
@@ -273,11 +318,9 @@ QtObject {
             setDevDialog.tipsVisible = true
             return
         }
-        if (!usableAddress(ip)) {
-            setDevDialog.tipsText = qsTr("This IP is not available！")
-            setDevDialog.tipsVisible = true
+        var ip = dialogAddress()
+        if (ip === null)
             return
-        }
         setDevDialog.tipsVisible = false
         root.gMacAddr = sqlite.getMacDb(root.gOldDevName)
         var req = { mac: root.gMacAddr, name: name, ip: ip, row: root.gDevTabCurrentRow }
@@ -337,12 +380,9 @@ QtObject {
     }
 
     function testAddress() {
-        var ip = setDevDialog.ipEditText
-        if (!usableAddress(ip)) {
-            setDevDialog.tipsText = qsTr("This IP is not available！")
-            setDevDialog.tipsVisible = true
+        var ip = dialogAddress()
+        if (ip === null)
             return
-        }
         setDevDialog.tipsText = ""
         udpCtrl.pingIp(linkGrp.hostAddress(), ip)
     }

@@ -301,6 +301,8 @@ void tst_UdpControl::unusableAddress_data()
     QTest::newRow("empty") << QString();
     QTest::newRow("three parts") << QStringLiteral("127.0.2");
     QTest::newRow("part above 255") << QStringLiteral("127.0.0.300");
+    // The device's address with a leading zero: refused, not read either way.
+    QTest::newRow("leading zero") << QStringLiteral("127.0.0.02");
     QTest::newRow("not an address") << QStringLiteral("device");
     QTest::newRow("IPv6") << QStringLiteral("::1");
 }

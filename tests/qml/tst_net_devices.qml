@@ -1,5 +1,6 @@
 import QtQuick 2.4
 import QtTest 1.2
+import QtQuick.Window 2.2
 import user.SqliteDb 1.0
 import "find.js" as Find
 
@@ -335,7 +336,7 @@ Item {
         function test_okSendsAndReportsNoAnswer() {
             boot([["Dev1", "192.168.1.101", "0a0b0c0d0e01"]])
             var dialog = openDialogOn(0)
-            dialog.ipEditText = "192.168.1.160"
+            dialog.ipEditText = "127.0.0.160"
             dialog.tipsText = "old"
             dialog.tipsVisible = true
             mouseClick(obj("okBtn"))
@@ -353,7 +354,7 @@ Item {
             obj("ipListModel").setProperty(0, "status", "Failed")
             var dialog = openDialogOn(0)
             dialog.nameEditText = "Cam"
-            dialog.ipEditText = "192.168.1.77"
+            dialog.ipEditText = "127.0.0.77"
             mouseClick(obj("okBtn"))
             // A command flow addresses another device before the echo comes.
             win.gMacAddr = "0a0b0c0d0e02"
@@ -361,14 +362,14 @@ Item {
 
             compare(dialog.visible, false)
             var row = obj("ipListModel").get(0)
-            compare([row.name, row.ip, row.status], ["Cam", "192.168.1.77", "Failed"])
+            compare([row.name, row.ip, row.status], ["Cam", "127.0.0.77", "Failed"])
             var columns = ["name", "ip", "mac", "port", "mode", "define_num", "reso"]
             var first = [], second = []
             for (var i = 0; i < columns.length; ++i) {
                 first.push(store.getInfoDb(columns[i], 1))
                 second.push(store.getInfoDb(columns[i], 2))
             }
-            compare(first, ["Cam", "192.168.1.77", "0a0b0c0d0e01", "8234", "2", "5", "3"])
+            compare(first, ["Cam", "127.0.0.77", "0a0b0c0d0e01", "8234", "2", "5", "3"])
             compare(second, ["Dev2", "192.168.1.102", "0a0b0c0d0e02", "8234", "1", "4", "0"])
 
             // The unanswered end of the real request comes later and changes nothing.
@@ -445,6 +446,168 @@ Item {
             compare(dialog.tipsVisible, true)
             compare(dialog.tipsText, "Setting IP failed, point set to retry！")
             compare(obj("ipListModel").get(1).name, "Dev2")
+        }
+
+        // Keys go to the focus window: the dialog has a window of its own.
+        // The field's text is replaced by typing, as an operator does.
+        function typeInto(fieldName, text) {
+            var w = obj("setDevDialog").contentItem.Window.window
+            w.requestActivate()
+            tryCompare(w, "active", true)
+            var field = obj(fieldName)
+            mouseClick(field)
+            tryCompare(field, "activeFocus", true)
+            keyClick(Qt.Key_A, Qt.ControlModifier)
+            for (var i = 0; i < text.length; ++i)
+                keyClick(text[i])
+        }
+
+        // A dotted address as the configuration datagram carries it.
+        function addressHex(ip) {
+            var fields = ip.split(".")
+            var hex = ""
+            for (var i = fields.length - 1; i >= 0; --i)
+                hex += ("0" + parseInt(fields[i], 10).toString(16)).slice(-2)
+            return hex
+        }
+        function configuredAddress(datagram) { return datagram.substring(36, 44) }
+
+        // The field's mask takes leading zeros, and a socket reads such a
+        // field as octal. The typed address is read as decimal everywhere:
+        // "Test IP" pings it, the device is told it, the record and the row
+        // keep it, and the next scene "Set" goes there, not to the octal one.
+        function test_leadingZerosReadAsDecimal_data() {
+            return [
+                { tag: "127.0.0.041", typed: "127.0.0.041", plain: "127.0.0.41", octal: "127.0.0.33" },
+                { tag: "127.000.000.050", typed: "127000000050", plain: "127.0.0.50", octal: "127.0.0.40" }
+            ]
+        }
+
+        function test_leadingZerosReadAsDecimal(data) {
+            rig = Qt.createQmlObject("import quor.test 1.0; DeviceRig {}", top)
+            // The device of the row echoes configurations for its MAC.
+            verify(rig.startDevice("127.0.0.3"))
+            verify(rig.startDevice(data.plain))
+            verify(rig.startDevice(data.octal))
+            boot([["Dev1", "127.0.0.3", "02007f000003"]])
+            var dialog = openDialogOn(0)
+            typeInto("ipEdit", data.typed)
+
+            // Every address in the namespace answers a ping.
+            mouseClick(obj("testIpBtn"))
+            tryCompare(dialog, "tipsText", "This IP is not available！", 5000)
+            compare(dialog.ipEditText, data.plain)
+
+            typeInto("ipEdit", data.typed)
+            mouseClick(obj("okBtn"))
+            tryCompare(dialog, "visible", false, 2000)
+            var cfg = rig.configFrames("127.0.0.3")
+            compare(cfg.length, 1)
+            compare(configuredAddress(cfg[0]), addressHex(data.plain))
+            compare(obj("ipListModel").get(0).ip, data.plain)
+            compare(store.getInfoDb("ip", 1), data.plain)
+
+            select([0])
+            mouseClick(obj("previewBtn"))
+            tryCompare(obj("ipListModel").get(0), "status", "Succeed", 3000)
+            compare(rig.frames(data.plain).length, 1)
+            compare(rig.frames(data.octal).length, 0)
+        }
+
+        // Addresses the device cannot be given: OK and "Test IP" say why and
+        // send or ping nothing, and row and record stay as they were.
+        function test_unusableAddressRefused_data() {
+            var notDevice = "A device cannot use this IP！"
+            var own = "This IP is the computer's own！"
+            var taken = "Another device already has this IP！"
+            var outside = "Computer IP must be in the same network as device IP"
+            return [
+                { tag: "0.0.0.0", ip: "0.0.0.0", hint: notDevice },
+                { tag: "255.255.255.255", ip: "255.255.255.255", hint: notDevice },
+                { tag: "multicast 224.0.0.1", ip: "224.0.0.1", hint: notDevice },
+                { tag: "multicast 239.255.255.250", ip: "239.255.255.250", hint: notDevice },
+                { tag: "the network's broadcast", ip: "127.0.0.255", hint: notDevice },
+                { tag: "the network's own", ip: "127.0.0.0", hint: notDevice },
+                { tag: "the computer's", ip: "127.0.0.2", hint: own },
+                { tag: "the computer's, leading zeros", ip: "127.000.000.002", hint: own },
+                { tag: "another row's", ip: "127.0.0.4", hint: taken },
+                { tag: "another row's, leading zero", ip: "127.0.0.04", hint: taken },
+                { tag: "another network", ip: "10.0.0.5", hint: outside },
+                { tag: "third field differs", ip: "127.0.1.3", hint: outside }
+            ]
+        }
+
+        function test_unusableAddressRefused(data) {
+            rig = Qt.createQmlObject("import quor.test 1.0; DeviceRig {}", top)
+            verify(rig.startDevice("127.0.0.3"))
+            boot([["Dev1", "127.0.0.3", "02007f000003"], ["Dev2", "127.0.0.4", "02007f000004"]])
+            var dialog = openDialogOn(0)
+            typeInto("ipEdit", data.ip)
+            mouseClick(obj("okBtn"))
+            compare(dialog.tipsText, data.hint)
+            compare(dialog.tipsVisible, true)
+            mouseClick(obj("testIpBtn"))
+            compare(dialog.tipsText, data.hint)
+            // A request sent would be echoed within 200 ms and close the
+            // dialog; a ping would answer within 1 s.
+            wait(1200)
+            compare(dialog.tipsText, data.hint)
+            compare(dialog.visible, true)
+            compare(rig.configFrames("127.0.0.3"), [])
+            compare(obj("ipListModel").get(0).ip, "127.0.0.3")
+            compare(store.getInfoDb("ip", 1), "127.0.0.3")
+        }
+
+        // A second press while the first request awaits its echo is not a
+        // request of its own: the echo of the first one is reported, and the
+        // device, the row and the record agree on its name and address.
+        function test_repeatedOkReportsFirstResult_data() {
+            return [
+                { tag: "double click", press: "double" },
+                { tag: "two clicks 20 ms apart", press: "clicks", gap: 20 },
+                { tag: "two clicks 40 ms apart", press: "clicks", gap: 40 },
+                { tag: "Return, edit, Return", press: "keys" }
+            ]
+        }
+
+        function test_repeatedOkReportsFirstResult(data) {
+            rig = Qt.createQmlObject("import quor.test 1.0; DeviceRig {}", top)
+            verify(rig.startDevice("127.0.0.3"))
+            boot([["Dev1", "127.0.0.3", "02007f000003"]])
+            var udp = obj("udpCtrl")
+            var echo = spy(udp, "getDeviceAckSig")
+            var ended = spy(udp, "setDeviceFinishSig")
+            var dialog = openDialogOn(0)
+            typeInto("nameEdit", "Cam")
+            typeInto("ipEdit", "127.0.0.77")
+            var ok = obj("okBtn")
+            if (data.press === "double") {
+                mouseDoubleClickSequence(ok, ok.width / 2, ok.height / 2, Qt.LeftButton, Qt.NoModifier, 5)
+            } else if (data.press === "clicks") {
+                mouseClick(ok)
+                compare(ok.enabled, false)
+                wait(data.gap)
+                mouseClick(ok)
+            } else {
+                keyClick(Qt.Key_Return)
+                keyClick(Qt.Key_Backspace)
+                keyClick("8")
+                compare(dialog.ipEditText, "127.0.0.78")
+                keyClick(Qt.Key_Return)
+            }
+            compare(echo.count, 0, "the second press came before the echo")
+            compare(dialog.tipsVisible, false)
+
+            tryCompare(dialog, "visible", false, 2000)
+            compare(echo.count, 1)
+            var row = obj("ipListModel").get(0)
+            compare([row.name, row.ip], ["Cam", "127.0.0.77"])
+            compare([store.getInfoDb("name", 1), store.getInfoDb("ip", 1)], ["Cam", "127.0.0.77"])
+            var cfg = rig.configFrames("127.0.0.3")
+            compare(cfg.length, 1, "one request, answered at its first broadcast")
+            compare(configuredAddress(cfg[0]), addressHex("127.0.0.77"))
+            wait(300)
+            compare(ended.count, 0)
         }
 
         function test_randomAddress() {

@@ -297,7 +297,8 @@ Item {
             var dialog = obj("setDevDialog")
             compare(dialog.visible, true)
             dialog.nameEditText = "Hall"
-            dialog.ipEditText = deviceIp(0)
+            // In the host's network, which the dialog requires.
+            dialog.ipEditText = "127.0.0.51"
             var udp = obj("udpCtrl")
             var acked = 0
             var onAck = function () { acked += 1 }

@@ -196,7 +196,11 @@ Item {
                 { tag: "exists", text: "The device name already exists！" },
                 { tag: "empty", text: "The device name cannot be empty！" },
                 { tag: "taken", text: "This IP is not available！" },
-                { tag: "free", text: "The IP available！" }
+                { tag: "free", text: "The IP available！" },
+                { tag: "not a device's", text: "A device cannot use this IP！" },
+                { tag: "computer's", text: "This IP is the computer's own！" },
+                { tag: "another device's", text: "Another device already has this IP！" },
+                { tag: "other network", text: "Computer IP must be in the same network as device IP" }
             ]
         }
 
