@@ -164,11 +164,14 @@ void tst_UdpWorker::sendWritesHexAsOneDatagram()
     worker.init(HostIp, Port);
     QSignalSpy errors(&worker, &UdpWorker::error);
     QSignalSpy sent(&worker, &UdpWorker::sent);
+    // Both bounds read the same clock as the report, each rounded down to
+    // the millisecond as the report is.
     QElapsedTimer clock;
     clock.start();
     const qint64 before = clock.msecsSinceReference();
     worker.send(PeerIp, Port + 65536, QStringLiteral("55 ab01ccaa"));
-    const qint64 after = before + clock.elapsed();
+    clock.start();
+    const qint64 after = clock.msecsSinceReference();
     // Reported once it has left, with what was asked and when it left.
     QCOMPARE(sent.count(), 1);
     QCOMPARE(sent.at(0).at(0).toString(), QString(PeerIp));
