@@ -93,17 +93,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         else
             FUZZ_CHECK(out->total() == 1 && out->readBacks == QStringList{expected});
     } else {
-        // The time-out decides, on the text of the last delivery.
+        // The time-out decides, on the text of the last delivery (which
+        // holds all bytes since the request), frames cut out.
         for (const Datagram &d : deliveries)
             control->saveVersion(d.bytes);
         FUZZ_CHECK(out->total() == 0);
         control->noVersion();
         QString expected;
-        if (!deliveries.isEmpty()) {
-            const QByteArray &last = deliveries.last().bytes;
-            const int nul = last.indexOf('\0');
-            expected = QString::fromUtf8(nul < 0 ? last : last.left(nul));
-        }
+        if (!deliveries.isEmpty())
+            expected = refVersionText({deliveries.last().bytes});
         if (expected.isEmpty())
             FUZZ_CHECK(out->total() == 1 && out->versionFails == 1);
         else

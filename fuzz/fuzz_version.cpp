@@ -1,6 +1,7 @@
 // The version request's receive path: the text is what the device sent up to
 // each datagram's first NUL; protocol frames and other senders are no part
-// of it.
+// of it, nor acknowledgements and read-back replies within or across the
+// device's datagrams.
 #include "commandframe.h"
 #include "fuzzsupport.h"
 #include "version.h"
@@ -22,21 +23,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QObject::connect(&task, &Version::noVersionSig, [&fails] { ++fails; });
     task.init(deviceIp(), 9);
 
-    QString expected;
+    QVector<QByteArray> pieces;
     for (const Datagram &d : datagrams(data, size)) {
         const bool frame = refIsFrame(d.bytes);
         FUZZ_CHECK(Version::isDeviceFrame(d.bytes) == frame);
         // The reply as laid out: UTF-8 up to its first NUL byte, the whole
-        // datagram when it holds none.
-        int end = 0;
-        while (end < d.bytes.size() && d.bytes.at(end) != '\0')
-            ++end;
-        const QString reply = QString::fromUtf8(d.bytes.constData(), end);
-        FUZZ_CHECK(versionText(d.bytes) == reply);
+        // datagram when it holds none, once device frames are cut out.
+        FUZZ_CHECK(versionText(d.bytes) == refVersionText({d.bytes}));
         if (!d.fromOther && !frame)
-            expected += reply;
+            pieces << d.bytes;
         task.recvMsg(d.bytes, d.fromOther ? otherIp() : deviceIp());
     }
+    const QString expected = refVersionText(pieces);
     // Its three ticks: the request, a pause, the decision.
     for (int tick = 0; tick < 4; ++tick)
         task.sendMsg();

@@ -146,6 +146,59 @@ inline bool refIsFrame(const QByteArray &b)
     return refCrc(b.mid(1, n - 3)) == quint16(quint8(b.at(n - 2)) << 8 | quint8(b.at(n - 1)));
 }
 
+// Length of the acknowledgement (5 bytes: 0x55, 0x10 or 0xe0, a number, the
+// CRC) or read-back reply (42 or 87 bytes: 0x55 0x11 first, the CRC last)
+// that begins at b[at]; 0 when none does.
+inline int refDeviceFrameAt(const QByteArray &b, int at)
+{
+    const int rest = b.size() - at;
+    if (rest < 5 || quint8(b.at(at)) != 0x55)
+        return 0;
+    const quint8 code = quint8(b.at(at + 1));
+    if (code == 0x10 || code == 0xe0)
+        return refIsFrame(b.mid(at, 5)) ? 5 : 0;
+    if (code != 0x11)
+        return 0;
+    for (const int n : {42, 87}) {
+        if (rest >= n && refIsFrame(b.mid(at, n)))
+            return n;
+    }
+    return 0;
+}
+
+// The version text of the pieces a reply came in: acknowledgements and
+// read-back replies cut out of their joined bytes, from the left, a frame
+// taken whole before anything inside it; then what is left of each piece up
+// to its first NUL, as UTF-8, joined.
+inline QString refVersionText(const QVector<QByteArray> &pieces)
+{
+    QByteArray all;
+    QVector<int> owner;
+    for (int p = 0; p < pieces.size(); ++p) {
+        all += pieces.at(p);
+        owner.insert(owner.size(), pieces.at(p).size(), p);
+    }
+    QVector<QByteArray> left(pieces.size());
+    int at = 0;
+    while (at < all.size()) {
+        const int n = refDeviceFrameAt(all, at);
+        if (n > 0) {
+            at += n;
+        } else {
+            left[owner.at(at)].append(all.at(at));
+            ++at;
+        }
+    }
+    QString text;
+    for (const QByteArray &piece : left) {
+        int end = 0;
+        while (end < piece.size() && piece.at(end) != '\0')
+            ++end;
+        text += QString::fromUtf8(piece.constData(), end);
+    }
+    return text;
+}
+
 // Value of a hex digit; anything else counts as 0.
 inline int refNibble(QChar c)
 {

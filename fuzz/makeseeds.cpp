@@ -115,6 +115,12 @@ int main(int argc, char **argv)
     write("version", "frame-and-text", datagram(bytes(ack1)) + datagram(QByteArray("MV-9 2.31")));
     write("version", "other-sender", datagram(QByteArray("V9"), true) + datagram(QByteArray("V1")));
     write("version", "nul-first", datagram(QByteArray("\0abc", 4)));
+    write("version", "acks-together", datagram(bytes(ack1 + nak1)));
+    write("version", "ack-split", datagram(bytes(ack1.left(4))) + datagram(bytes(ack1.mid(4))));
+    write("version", "ack-then-text", datagram(bytes(ackFrameText(255, true)) + QByteArray("V1.0")));
+    write("version", "text-then-readback", datagram(QByteArray("V1.0") + bytes(rb4)));
+    write("version", "readback-split-text", datagram(bytes(rb9.left(60))) + datagram(bytes(rb9.mid(60)))
+                                                + datagram(QByteArray("V2")));
 
     QByteArray reply = bytes(QStringLiteral("001a2b3c4d5e") + QStringLiteral("00").repeated(7)
                              + QStringLiteral("6401a8c0") + QStringLiteral("00").repeated(18));
@@ -132,6 +138,9 @@ int main(int argc, char **argv)
     write("spcontrol", "readback-9", QByteArray("\1\0", 2) + datagram(bytes(rb9)));
     write("spcontrol", "readback-bad-crc", QByteArray("\1\0", 2) + datagram(bytes(flipLastBit(rb4))));
     write("spcontrol", "version", QByteArray("\2\0", 2) + datagram(QByteArray("V1")) + datagram(QByteArray("V1.0\0x", 6)));
+    write("spcontrol", "version-late-ack", QByteArray("\2\0", 2) + datagram(bytes(ack1))
+                                               + datagram(bytes(ack1) + QByteArray("V1.0")));
+    write("spcontrol", "version-late-readback", QByteArray("\2\0", 2) + datagram(bytes(rb4)));
 
     write("store", "plain", QByteArray("\0Studio A", 9));
     write("store", "utf8", QByteArray(1, 0) + QString::fromUtf8("演播室 1").toUtf8());

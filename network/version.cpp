@@ -42,10 +42,11 @@ void Version::recvMsg(QByteArray datagram, QString senderIp)
     if (end.reached())
         return;
     // The version text is the device's own answer: other senders and the
-    // replies to commands running beside this request are no part of it.
+    // replies to commands running beside this request are no part of it,
+    // nor the late answers of requests that have ended.
     if (QHostAddress(senderIp) != devAddr || isDeviceFrame(datagram))
         return;
-    recvText += versionText(datagram);
+    recvData << datagram;
 }
 
 void Version::sendMsg()
@@ -57,6 +58,7 @@ void Version::sendMsg()
         emit timeToSend(devIp, devicePort, frame);
     } else if (c >= 2) {
         end.reach(this);
+        recvText = versionText(recvData);
         if (!recvText.isEmpty())
             emit getVersionSig(recvText);
         else

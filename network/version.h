@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QHostAddress>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -43,6 +44,9 @@ public slots:
 private:
     QTimer sendTimer;
     int tickCnt = 0;
+    // The device's datagrams, kept apart until the decision: a frame split
+    // over datagrams is known only once its last piece is in.
+    QList<QByteArray> recvData;
     QString recvText;
     QString devIp;
     QString frame;

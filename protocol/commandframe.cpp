@@ -2,6 +2,10 @@
 
 #include "hextext.h"
 
+#include <QVector>
+
+#include <algorithm>
+
 namespace {
 
 // Value of the hex digits hex[pos .. pos+len-1]; a character that is not a
@@ -12,6 +16,35 @@ int hexField(const QString &hex, int pos, int len)
     for (int i = pos; i < pos + len; ++i)
         value = value * 16 + hexDigitValue(hex.at(i));
     return value;
+}
+
+// Whether bytes[at .. at+length-1] end in the CRC-16 of the bytes between
+// the header and the CRC.
+bool crcHolds(const QByteArray &bytes, int at, int length)
+{
+    if (at + length > bytes.size())
+        return false;
+    const int crcAt = at + length - 2;
+    const quint16 crc = quint16(quint8(bytes.at(crcAt)) << 8 | quint8(bytes.at(crcAt + 1)));
+    return crc16(bytes.mid(at + 1, length - 3)) == crc;
+}
+
+// Length of the acknowledgement or read-back reply that begins at bytes[at],
+// 0 when none does.
+int deviceFrameLengthAt(const QByteArray &bytes, int at)
+{
+    if (at + 1 >= bytes.size() || quint8(bytes.at(at)) != 0x55)
+        return 0;
+    const quint8 code = quint8(bytes.at(at + 1));
+    if (code == 0x10 || code == 0xe0)
+        return crcHolds(bytes, at, 5) ? 5 : 0;
+    if (code == 0x11) {
+        for (const int length : {ReadBackDigits4ch / 2, ReadBackDigits9ch / 2}) {
+            if (crcHolds(bytes, at, length))
+                return length;
+        }
+    }
+    return 0;
 }
 
 } // namespace
@@ -92,8 +125,47 @@ QString readBackToLayoutInfo(const QString &recvHex)
     return info;
 }
 
+QList<QByteArray> withoutDeviceFrames(const QList<QByteArray> &pieces)
+{
+    QByteArray all;
+    for (const QByteArray &piece : pieces)
+        all += piece;
+    QVector<bool> cut(all.size(), false);
+    int at = 0;
+    while (at < all.size()) {
+        const int length = deviceFrameLengthAt(all, at);
+        if (length > 0) {
+            std::fill(cut.begin() + at, cut.begin() + at + length, true);
+            at += length;
+        } else {
+            ++at;
+        }
+    }
+
+    QList<QByteArray> kept;
+    int pos = 0;
+    for (const QByteArray &piece : pieces) {
+        QByteArray rest;
+        for (int i = 0; i < piece.size(); ++i, ++pos) {
+            if (!cut.at(pos))
+                rest += piece.at(i);
+        }
+        kept << rest;
+    }
+    return kept;
+}
+
 QString versionText(const QByteArray &bytes)
 {
-    const int nul = bytes.indexOf('\0');
-    return QString::fromUtf8(nul < 0 ? bytes : bytes.left(nul));
+    return versionText(QList<QByteArray>{bytes});
+}
+
+QString versionText(const QList<QByteArray> &pieces)
+{
+    QString text;
+    for (const QByteArray &rest : withoutDeviceFrames(pieces)) {
+        const int nul = rest.indexOf('\0');
+        text += QString::fromUtf8(nul < 0 ? rest : rest.left(nul));
+    }
+    return text;
 }

@@ -2,6 +2,7 @@
 #define COMMANDFRAME_H
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 // Frames of the device protocol, as lower-case hex text:
@@ -47,7 +48,21 @@ int readBackWindowCount(const QString &recvHex);
 // decimal. The empty text when the reply is not valid.
 QString readBackToLayoutInfo(const QString &recvHex);
 
-// A version reply taken as UTF-8 text up to its first NUL byte.
+// Received bytes, in the pieces they came in (the datagrams of one request,
+// in order), with every acknowledgement (0x55, 0x10 or 0xe0, a number, CRC)
+// and every read-back reply (42 or 87 bytes, 0x55 0x11 first, CRC last) cut
+// out: one that begins anywhere, follows another or text, or spans pieces.
+// A frame is known by its header and its CRC; the rest of each piece stays,
+// in order, and each piece keeps its place (an emptied piece stays empty).
+QList<QByteArray> withoutDeviceFrames(const QList<QByteArray> &pieces);
+
+// The text of a version reply. A device frame is never part of it: the late
+// answer of an earlier request arriving meanwhile, alone or beside the text.
+// What is left of the bytes once device frames are cut out is taken as
+// UTF-8 up to its first NUL byte.
 QString versionText(const QByteArray &bytes);
+// The same for a reply received in pieces: each piece's text up to its own
+// first NUL, joined in order; a frame spanning pieces is cut out as well.
+QString versionText(const QList<QByteArray> &pieces);
 
 #endif // COMMANDFRAME_H

@@ -278,7 +278,10 @@ void SpControl::saveVersion(QByteArray ver)
 {
     if (!replyCounts(Request::Version))
         return;
-    // The request always lasts the full wait; the text is whatever has arrived.
+    // The request always lasts the full wait; the text is whatever has
+    // arrived. The delivery holds every byte since the request went out, so
+    // a late acknowledgement or read-back reply of an earlier request, cut
+    // off by its wait, may stand anywhere in it: such frames are no text.
     versionBuf = versionText(ver);
 }
 

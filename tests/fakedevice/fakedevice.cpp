@@ -520,7 +520,7 @@ void FakeDevice::readCommand()
                     ++copy;
             }
             received << f;
-            if (currentMode == Late)
+            if (currentMode == Late || currentMode == Split)
                 delay = modeArg;
         }
         emit frameReceived(CommandPort, f.bytes);

@@ -53,7 +53,8 @@ public:
         WrongCrc,         // accepting reply with one CRC bit flipped
         WrongSequence,    // accepting reply carrying the frame's own number, not +1
         Late,             // accepting reply modeArg ms after the frame
-        Split,            // every reply in two halves (an acknowledgement: 2 bytes, then 3)
+        Split,            // every reply in two halves (an acknowledgement: 2 bytes, then 3),
+                          // modeArg ms after the frame
     };
     Q_ENUM(Mode)
 

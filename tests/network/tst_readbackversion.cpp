@@ -137,6 +137,8 @@ private slots:
     void readBackReplyChecks();
     void versionReply_data();
     void versionReply();
+    void lateAnswerOfEndedRequest_data();
+    void lateAnswerOfEndedRequest();
     void secondRequestWhileRunning_data();
     void secondRequestWhileRunning();
     void cancelledResultDoesNotEndNextReadBack();
@@ -357,6 +359,22 @@ void tst_ReadbackVersion::versionReply_data()
     QTest::newRow("only others' datagrams") << ack << 0 << QList<QByteArray>{} << true << QString();
     QTest::newRow("reply after the decision") << int(FakeDevice::Late) << 500 << QList<QByteArray>{"V1.0"}
                                               << false << QString();
+
+    // Late answers of earlier requests sharing a datagram with others or with
+    // the text, or split over datagrams, are no version text either.
+    const QByteArray accepted = FakeDevice::ackFor(5, true);
+    const QByteArray rejected = FakeDevice::ackFor(6, false);
+    const QByteArray four = FakeDevice::readBackFrame(quadrants(), 0);
+    QTest::newRow("two acknowledgements in one datagram")
+        << ack << 0 << QList<QByteArray>{accepted + rejected} << false << QString();
+    QTest::newRow("acknowledgement in two datagrams")
+        << ack << 0 << QList<QByteArray>{accepted.left(2), accepted.mid(2)} << false << QString();
+    QTest::newRow("read-back reply in two datagrams, then text")
+        << ack << 0 << QList<QByteArray>{four.left(21), four.mid(21), "V1.0"} << false << "V1.0";
+    QTest::newRow("acknowledgement and text in one datagram")
+        << ack << 0 << QList<QByteArray>{rejected + "V1.0"} << false << "V1.0";
+    QTest::newRow("text and read-back reply in one datagram")
+        << ack << 0 << QList<QByteArray>{"V1.0" + four} << false << "V1.0";
 }
 
 // The version is asked for once at 200 ms and decided at 600 ms from the text
@@ -397,6 +415,53 @@ void tst_ReadbackVersion::versionReply()
     QCOMPARE(asks.size(), 1);
     QVERIFY_AROUND(asks.at(0).atMs - start, 200);
     QCOMPARE(asks.at(0).hex(), commandFrame(versionCommand(), 1));
+}
+
+void tst_ReadbackVersion::lateAnswerOfEndedRequest_data()
+{
+    QTest::addColumn<bool>("read");
+    QTest::newRow("Set's acknowledgement") << false;
+    QTest::newRow("Read's reply") << true;
+}
+
+// A device answers 1600 ms late, each answer in two datagrams: a Set (or a
+// Read) fails, and "Read Version" pressed then collects the halves of the
+// late answers, while its own text comes after the decision.
+void tst_ReadbackVersion::lateAnswerOfEndedRequest()
+{
+    QFETCH(bool, read);
+    device->setMode(FakeDevice::Split, 1600);
+    Outcomes out(control.get());
+    QSignalSpy misses(control.get(), &UdpControl::missDevice);
+    QList<qint64> arrivals;
+    connect(control->cmdWorker, &UdpWorker::getMsg, this, [&arrivals]() { arrivals << FakeDevice::clockMs(); });
+
+    if (read) {
+        control->readBack(DeviceIp, 1);
+        QVERIFY(out.waitFor(1, 2500));
+        QCOMPARE(out.readFail.count(), 1);
+    } else {
+        control->anyFourSplit(0, DeviceIp, 1, 608, 328,
+                              QStringLiteral("4,4,300,160,304,4,300,160,4,164,300,160,304,164,300,160,0,608,328"), 0);
+        QVERIFY(misses.wait(2500));
+    }
+    const qint64 asked = FakeDevice::clockMs();
+    control->readVersion(DeviceIp);
+    QVERIFY(out.waitFor(out.total() + 1, 1600));
+    QCOMPARE(out.versionOk.count(), 0);
+    QCOMPARE(out.versionFail.count(), 1);
+    QVERIFY_AROUND(out.times.last() - asked, 600);
+
+    // Halves of late answers came after the request left, before the decision.
+    const QList<FakeDevice::Frame> asks = framesOf(*device, 0xFF);
+    QCOMPARE(asks.size(), 1);
+    int meanwhile = 0;
+    for (qint64 at : arrivals)
+        meanwhile += at > asks.at(0).atMs && at < out.times.last() ? 1 : 0;
+    QVERIFY2(meanwhile >= 2, qPrintable(QString::number(meanwhile)));
+    // The version text itself, 1600 ms late, changes nothing.
+    QTest::qWait(int(qMax<qint64>(0, asks.at(0).atMs + 1800 - FakeDevice::clockMs())));
+    QCOMPARE(out.versionOk.count() + out.versionFail.count(), 1);
 }
 
 void tst_ReadbackVersion::secondRequestWhileRunning_data()

@@ -36,6 +36,13 @@ QVector<Corners> nineWindows()
     return w;
 }
 
+QByteArray hexBytes(const QString &hex)
+{
+    QByteArray b;
+    hexTextToBytes(hex, b);
+    return b;
+}
+
 QString flipDigitBit(QString text, int pos)
 {
     const int v = QString(text.at(pos)).toInt(nullptr, 16) ^ 1;
@@ -62,6 +69,8 @@ private slots:
     void readBack();
     void versionText_data();
     void versionText();
+    void versionTextInPieces_data();
+    void versionTextInPieces();
 };
 
 void TestCommandFrame::commandFrame_data()
@@ -215,6 +224,27 @@ void TestCommandFrame::versionText_data()
     QTest::newRow("begins with NUL") << QByteArray("\0V1.0", 5) << "";
     QTest::newRow("utf-8") << QByteArray("\xe7\x89\x88\xe6\x9c\xac 1.2") << QString::fromUtf8("\u7248\u672c 1.2");
     QTest::newRow("empty") << QByteArray() << "";
+
+    // Late answers of earlier requests that share the bytes of a version
+    // reply: known by header and CRC, cut out wherever they stand.
+    const QByteArray ack = hexBytes(::ackFrameText(1, true));
+    const QByteArray nak = hexBytes(::ackFrameText(7, false));
+    const QByteArray ack255 = hexBytes(::ackFrameText(255, true)); // 55 10 00 ..: a NUL inside
+    const QByteArray four = hexBytes(makeReadBack(fourWindows, 0));
+    const QByteArray nine = hexBytes(makeReadBack(nineWindows(), 3));
+    QByteArray badAck = ack;
+    badAck[4] = char(badAck.at(4) ^ 1);
+    QTest::newRow("acknowledgement alone") << ack << "";
+    QTest::newRow("rejection alone") << nak << "";
+    QTest::newRow("acknowledgement holding a NUL") << ack255 << "";
+    QTest::newRow("two acknowledgements") << ack + ack255 << "";
+    QTest::newRow("read-back reply, 4 windows") << four << "";
+    QTest::newRow("read-back reply, 9 windows") << nine << "";
+    QTest::newRow("acknowledgement, then text") << ack255 + "V1.0" << "V1.0";
+    QTest::newRow("text, then read-back reply") << "V1.0" + four << "V1.0";
+    QTest::newRow("text around frames") << "V1" + nak + four + ".0" + ack << "V1.0";
+    QTest::newRow("text ending in U, then acknowledgement") << "MU" + ack << "MU";
+    QTest::newRow("acknowledgement with a wrong CRC is text") << badAck << QString::fromLatin1(badAck);
 }
 
 void TestCommandFrame::versionText()
@@ -222,6 +252,29 @@ void TestCommandFrame::versionText()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
     QCOMPARE(::versionText(bytes), text);
+}
+
+void TestCommandFrame::versionTextInPieces_data()
+{
+    QTest::addColumn<QList<QByteArray>>("pieces");
+    QTest::addColumn<QString>("text");
+    const QByteArray ack = hexBytes(::ackFrameText(1, true));
+    const QByteArray four = hexBytes(makeReadBack(fourWindows, 0));
+    QTest::newRow("text in two pieces") << QList<QByteArray>{"V1.", "0"} << "V1.0";
+    QTest::newRow("each piece up to its NUL") << QList<QByteArray>{QByteArray("V1.\0x", 5), "0"} << "V1.0";
+    QTest::newRow("acknowledgement over two pieces") << QList<QByteArray>{ack.left(2), ack.mid(2)} << "";
+    QTest::newRow("read-back reply over two pieces, text after")
+        << QList<QByteArray>{four.left(21), four.mid(21), "V1.0"} << "V1.0";
+    QTest::newRow("text and a frame's first half in one piece")
+        << QList<QByteArray>{"V1.0" + ack.left(3), ack.mid(3)} << "V1.0";
+}
+
+// The pieces of a version reply are the datagrams of one request.
+void TestCommandFrame::versionTextInPieces()
+{
+    QFETCH(QList<QByteArray>, pieces);
+    QFETCH(QString, text);
+    QCOMPARE(::versionText(pieces), text);
 }
 
 QTEST_APPLESS_MAIN(TestCommandFrame)

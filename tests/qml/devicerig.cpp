@@ -456,6 +456,12 @@ void DeviceRig::setSerialVersion(const QString &text)
         serial->setVersion(text.toUtf8());
 }
 
+void DeviceRig::setSerialAnswerDelay(int ms)
+{
+    if (serial)
+        serial->setAnswerDelay(ms);
+}
+
 QString DeviceRig::commandOf(const QString &frameHex) const
 {
     if (frameHex.size() < 10 || !frameHex.startsWith(QLatin1String("55")))

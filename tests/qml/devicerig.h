@@ -82,6 +82,8 @@ public:
     Q_INVOKABLE void clearSerialFrames();
     Q_INVOKABLE void setSerialReadBack(int scene, const QVariantList &corners, int code);
     Q_INVOKABLE void setSerialVersion(const QString &text);
+    // The device answers ms after a frame (30 by default).
+    Q_INVOKABLE void setSerialAnswerDelay(int ms);
 
     // ---- what the protocol functions make ----
     // The command text of a valid frame (without header, sequence and CRC),

@@ -65,6 +65,12 @@ void RigSerialDevice::setVersion(const QByteArray &text)
     version = text;
 }
 
+void RigSerialDevice::setAnswerDelay(int ms)
+{
+    QMutexLocker locker(&guard);
+    answerDelayMs = qMax(QuietMs, ms);
+}
+
 bool RigSerialDevice::open()
 {
     device = new FakeSerialDevice(context);
@@ -76,7 +82,7 @@ bool RigSerialDevice::open()
     // time ends it.
     auto *quiet = new QTimer(context);
     quiet->setSingleShot(true);
-    quiet->setInterval(30);
+    quiet->setInterval(QuietMs);
     QObject::connect(quiet, &QTimer::timeout, context, [this]() { answer(); });
     QObject::connect(device, &FakeSerialDevice::bytesReceived, quiet, QOverload<>::of(&QTimer::start));
     return true;
@@ -100,7 +106,20 @@ void RigSerialDevice::answer()
         reply = version;
     else
         reply = FakeDevice::ackFor(quint8(frame.at(frame.size() - 3)), deviceMode != QLatin1String("reject"));
+    const QString hex = QString::fromLatin1(frame.toHex());
+    const int later = answerDelayMs - QuietMs;
+    if (later > 0) {
+        // The device takes its time: other frames may come and be answered
+        // meanwhile, each at its own time.
+        QTimer::singleShot(later, Qt::PreciseTimer, context, [this, reply, hex]() {
+            if (!reply.isEmpty())
+                device->write(reply);
+            QMutexLocker locker(&guard);
+            rx << hex;
+        });
+        return;
+    }
     if (!reply.isEmpty())
         device->write(reply);
-    rx << QString::fromLatin1(frame.toHex());
+    rx << hex;
 }

@@ -13,9 +13,9 @@ class QObject;
 
 // The device at the far end of the rig's pseudo-terminal, reading and
 // answering on a thread of its own: a real device answers whatever the
-// window's thread is doing. It answers 30 ms after the last byte of a frame,
-// as its mode says ("ack", "reject", "silent"), with the read-back frame of
-// a scene or the version text when it has one.
+// window's thread is doing. It answers 30 ms after the last byte of a frame
+// (or later, as set), as its mode says ("ack", "reject", "silent"), with the
+// read-back frame of a scene or the version text when it has one.
 class RigSerialDevice
 {
 public:
@@ -40,8 +40,12 @@ public:
     void clearFrames();
     void setScene(int scene, const QByteArray &frame);
     void setVersion(const QByteArray &text);
+    // Answers ms after the last byte of a frame instead of 30 ms.
+    void setAnswerDelay(int ms);
 
 private:
+    static constexpr int QuietMs = 30;
+
     // On the device's thread.
     bool open();
     void answer();
@@ -59,6 +63,7 @@ private:
     QString deviceMode = QStringLiteral("ack");
     QHash<int, QByteArray> scenes;
     QByteArray version;
+    int answerDelayMs = QuietMs;
 };
 
 #endif // RIGSERIALDEVICE_H

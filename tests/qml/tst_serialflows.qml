@@ -33,6 +33,7 @@ Item {
             obj("spCom").currentIndex = 0
             obj("linkTab").currentIndex = 1
             rig.setSerialMode("ack")
+            rig.setSerialAnswerDelay(30)
             rig.clearSerialFrames()
         }
 
@@ -346,6 +347,43 @@ Item {
             compare(win.gSettingFlag, 0)
             tryCompare(help, "tipsVisible", true, 1500)
             compare(help.tipsTxt, data.line)
+        }
+
+        // The device answers 700 ms late: the Set (or the Read) has failed
+        // when its answer comes, and "Read Version" pressed just after takes
+        // that answer in. It is no version; the version's own text comes
+        // after the request's wait.
+        function test_lateAnswerIsNoVersion_data() {
+            return [
+                { tag: "after a failed Set", act: "set", text: "Set SCENE\n\tFailed" },
+                { tag: "after a failed Read", act: "read", text: "Read device\n  Failed" }
+            ]
+        }
+
+        function test_lateAnswerIsNoVersion(data) {
+            rig.setSerialVersion("V1.0")
+            rig.setSerialReadBack(1, [0, 0, 638, 358, 640, 0, 1278, 358,
+                                      0, 360, 638, 718, 640, 360, 1278, 718], 0)
+            rig.setSerialAnswerDelay(700)
+            openPort()
+            var help = obj("helpInfo")
+            help.visible = true
+            if (data.act === "set")
+                obj("previewBtn").clicked()
+            else
+                obj("readBackBtn").clicked()
+            tryVerify(function () { return notice() === data.text }, 1500)
+            compare(rig.serialFrames().length, 0)
+            wait(100)
+            compare(obj("readVersionBtn").enabled, true)
+            obj("readVersionBtn").clicked()
+            tryCompare(help, "tipsVisible", true, 1500)
+            var shown = help.tipsTxt
+            // Every answer is out, the version's last: the window stays as it is.
+            tryVerify(function () { return rig.serialFrames().length === 2 }, 1500)
+            wait(50)
+            compare(shown, "Unable to read version number")
+            compare(help.tipsTxt, shown)
         }
 
         function test_versionOnlyWhileIdle() {

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSerialPort>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -105,6 +106,7 @@ void FakeSerialDevice::clearReceived()
 {
     rx.clear();
     rxChunks.clear();
+    sent.clear();
 }
 
 bool FakeSerialDevice::waitForReceived(int count, int timeoutMs)
@@ -121,8 +123,15 @@ bool FakeSerialDevice::waitForReceived(int count, int timeoutMs)
 
 void FakeSerialDevice::write(const QByteArray &bytes)
 {
+    if (!devicePort)
+        return; // stopped: a late answer has no line left
     devicePort->write(bytes);
     devicePort->flush();
+}
+
+void FakeSerialDevice::answerEach(Answerer answer)
+{
+    answerer = std::move(answer);
 }
 
 void FakeSerialDevice::onReadyRead()
@@ -132,5 +141,16 @@ void FakeSerialDevice::onReadyRead()
         return;
     rx.append(bytes);
     rxChunks.append({clock.elapsed(), bytes});
+    if (answerer) {
+        const Answer a = answerer(bytes);
+        if (!a.bytes.isEmpty()) {
+            QTimer::singleShot(qMax(0, a.afterMs), Qt::PreciseTimer, this, [this, a] {
+                if (!devicePort)
+                    return;
+                sent.append({clock.elapsed(), a.bytes});
+                write(a.bytes);
+            });
+        }
+    }
     emit bytesReceived();
 }

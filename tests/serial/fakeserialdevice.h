@@ -9,6 +9,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
+
 class QSerialPort;
 
 // A device at the far end of a socat pseudo-terminal pair. The program under
@@ -40,6 +42,16 @@ public:
     bool waitForReceived(int count, int timeoutMs = 2000);
 
     void write(const QByteArray &bytes);
+
+    // Answers what it receives from now on, as a device that takes its time:
+    // for each chunk, answer(chunk) gives the bytes to send back (none when
+    // empty) and how many ms after the chunk's arrival they go out. The
+    // answers are written from this object's thread; null stops answering.
+    struct Answer { int afterMs; QByteArray bytes; };
+    using Answerer = std::function<Answer(const QByteArray &chunk)>;
+    void answerEach(Answerer answer);
+    // Each answer with the time it went out (ms since start()).
+    QList<Chunk> answers() const { return sent; }
     qint64 elapsedMs() const { return clock.elapsed(); }
 
 signals:
@@ -56,6 +68,8 @@ private:
     QString deviceLink;
     QByteArray rx;
     QList<Chunk> rxChunks;
+    QList<Chunk> sent;
+    Answerer answerer;
     QElapsedTimer clock;
 };
 

@@ -129,6 +129,8 @@ private slots:
     void readBack();
     void version_data();
     void version();
+    void lateAnswerOfEndedRequest_data();
+    void lateAnswerOfEndedRequest();
     void newRequestGivesUpTheWaitingOne_data();
     void newRequestGivesUpTheWaitingOne();
     void sequenceRunsOnAcrossRequestsAndReopen();
@@ -350,6 +352,15 @@ void TestSpControl::version_data()
     QTest::newRow("NUL first") << QByteArray("\0abcdef", 7) << "versionFail" << "";
     QTest::newRow("too short to deliver") << QByteArray("V1") << "versionFail" << "";
     QTest::newRow("silence") << QByteArray() << "versionFail" << "";
+    // Late answers of earlier requests, in the same read as the text or alone.
+    const QByteArray ack = bytes(ackFrameText(7, true));
+    const QByteArray nak = bytes(ackFrameText(8, false));
+    const QByteArray four = readBackReply(fourWindows, 0);
+    QTest::newRow("acknowledgement only") << ack << "versionFail" << "";
+    QTest::newRow("two acknowledgements in one read") << ack + nak << "versionFail" << "";
+    QTest::newRow("read-back reply only") << four << "versionFail" << "";
+    QTest::newRow("acknowledgement, then text") << ack + "V1.0" << "versionSuccess" << "V1.0";
+    QTest::newRow("text, then read-back reply") << "V1.0" + four << "versionSuccess" << "V1.0";
 }
 
 void TestSpControl::version()
@@ -373,6 +384,75 @@ void TestSpControl::version()
     // A version request always lasts the full wait.
     QVERIFY2(out.events[0].ms >= 400 && out.events[0].ms < 700, qPrintable(QString::number(out.events[0].ms)));
     QCOMPARE(log.contains("no version"), outcome == "versionFail");
+}
+
+void TestSpControl::lateAnswerOfEndedRequest_data()
+{
+    // A device answers the first request 700 ms late, after that request's
+    // wait has ended; "Read Version" is pressed 500 ms after it, so the late
+    // answer arrives while the version request collects. The device answers
+    // the version request itself versionAfter ms late.
+    QTest::addColumn<Request>("first");
+    QTest::addColumn<QString>("firstOutcome");
+    QTest::addColumn<QByteArray>("lateAnswer");
+    QTest::addColumn<int>("versionAfter");
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<QString>("text");
+    const Request set = [](SpControl &c) { c.anyFourSplit(1, 674, 404, fourEqualCoord, 0); };
+    const Request read = [](SpControl &c) { c.readBack(1); };
+    const QByteArray ack = bytes(ackFrameText(1, true));
+    QTest::newRow("Set's acknowledgement, version after the wait")
+        << set << "missDevice" << ack << 700 << "versionFail" << "";
+    QTest::newRow("Read's reply, version after the wait")
+        << read << "readBackFail" << readBackReply(fourWindows, 0) << 700 << "versionFail" << "";
+    QTest::newRow("Set's acknowledgement after the version")
+        << set << "missDevice" << ack << 100 << "versionSuccess" << "V1.0";
+    QTest::newRow("Read's 9-window reply before the version")
+        << read << "readBackFail" << readBackReply(nineWindows(), 3) << 300 << "versionSuccess" << "V1.0";
+}
+
+void TestSpControl::lateAnswerOfEndedRequest()
+{
+    QFETCH(Request, first);
+    QFETCH(QString, firstOutcome);
+    QFETCH(QByteArray, lateAnswer);
+    QFETCH(int, versionAfter);
+    QFETCH(QString, outcome);
+    QFETCH(QString, text);
+    LogCapture log;
+    SpControl ctl;
+    QVERIFY(openDevice(ctl));
+    Outcomes out(ctl);
+    dev->answerEach([=](const QByteArray &frame) -> FakeSerialDevice::Answer {
+        if (frame.size() > 1 && quint8(frame.at(1)) == 0xff)
+            return {versionAfter, QByteArray("V1.0")};
+        return {700, lateAnswer};
+    });
+
+    first(ctl);
+    QVERIFY(out.wait(1, 1500, 0));
+    QCOMPARE(out.events[0].name, firstOutcome);
+    QTest::qWait(int(qMax<qint64>(0, 500 - out.now())));
+    const qint64 asked = out.now();
+    ctl.sendVersion();
+    QVERIFY(dev->waitForReceived(dev->received().size() + 5));
+    const qint64 deviceAsked = dev->chunks().last().atMs;
+    // Long settle: a text after the wait must change nothing.
+    QVERIFY(out.wait(2, 1500, versionAfter + 200));
+    QCOMPARE(out.events.size(), 2);
+    QCOMPARE(out.events[1].name, outcome);
+    QCOMPARE(out.events[1].text, text);
+    const qint64 after = out.events[1].ms - asked;
+    QVERIFY2(after >= 400 && after < 700, qPrintable(QString::number(after)));
+    QCOMPARE(log.contains("no version"), outcome == "versionFail");
+
+    // The late answer did arrive while the version request collected.
+    qint64 lateAt = -1;
+    for (const FakeSerialDevice::Chunk &a : dev->answers()) {
+        if (a.bytes == lateAnswer)
+            lateAt = a.atMs - deviceAsked;
+    }
+    QVERIFY2(lateAt > 0 && lateAt < 400, qPrintable(QString::number(lateAt)));
 }
 
 void TestSpControl::newRequestGivesUpTheWaitingOne_data()
