@@ -39,6 +39,7 @@ void UdpWorker::init(QString hostIp, int hostPort)
                         QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
         udpSocket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, ReceiveBufferBytes);
         connect(udpSocket, &QUdpSocket::readyRead, this, &UdpWorker::receive);
+        receiving = true;
         return;
     }
     qDebug() << "failed to bind" << hostIp << port;
@@ -50,11 +51,18 @@ void UdpWorker::send(QString devIp, int devPort, QString cmd)
 {
     QByteArray bytes;
     hexTextToBytes(cmd, bytes);
+    // What arrived while this thread was held up came before the request:
+    // handed on first, it cannot pass for the request's answer.
+    if (receiving)
+        receive();
     const qint64 written = udpSocket->writeDatagram(bytes, QHostAddress(devIp), quint16(devPort));
     if (written != bytes.size()) {
+        receiving = false;
         udpSocket->close();
         emit error();
+        return;
     }
+    emit sent(devIp, devPort, cmd);
 }
 
 void UdpWorker::receive()

@@ -22,6 +22,10 @@ signals:
     // senderIp is the dotted address the datagram came from, so that a task
     // can tell its own device's replies from anyone else's.
     void getMsg(QByteArray datagram, QString senderIp);
+    // A datagram of send() has left the socket whole. Every datagram that
+    // was waiting in the socket before it has been handed on by then, so a
+    // task can tell replies to it from answers to earlier requests.
+    void sent(QString devIp, int devPort, QString cmd);
 
 public slots:
     void init(QString hostIp, int hostPort);
@@ -30,6 +34,8 @@ public slots:
 
 private:
     QUdpSocket *udpSocket;
+    // Set once init() has bound the socket and receive() is connected.
+    bool receiving = false;
 };
 
 #endif // UDPWORKER_H
