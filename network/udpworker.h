@@ -2,6 +2,7 @@
 #define UDPWORKER_H
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -23,7 +24,7 @@ signals:
     // can tell its own device's replies from anyone else's.
     void getMsg(QByteArray datagram, QString senderIp);
     // A datagram of send() has left the socket whole. Every datagram that
-    // was waiting in the socket before it has been handed on by then, so a
+    // had reached the socket before it has been handed on by then, so a
     // task can tell replies to it from answers to earlier requests.
     void sent(QString devIp, int devPort, QString cmd);
 
@@ -33,9 +34,19 @@ public slots:
     void receive();
 
 private:
+    struct HeldSend {
+        QString devIp;
+        int devPort;
+        QString cmd;
+    };
+    void write(const QString &devIp, int devPort, const QString &cmd);
+
     QUdpSocket *udpSocket;
     // Set once init() has bound the socket and receive() is connected.
     bool receiving = false;
+    // Sends that wait until the datagrams that came before them are
+    // handed on; receive() sends them, in order.
+    QList<HeldSend> held;
 };
 
 #endif // UDPWORKER_H

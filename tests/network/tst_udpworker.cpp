@@ -195,8 +195,15 @@ void tst_UdpWorker::sendReportedAfterWaitingDatagrams()
     // run since to hand it on.
     QVERIFY(order.isEmpty());
     worker.send(PeerIp, Port, QStringLiteral("55ab01ccaa"));
+    QTRY_COMPARE_WITH_TIMEOUT(order.size(), 2, 1000);
     QCOMPARE(order, (QStringList{QStringLiteral("early"), QStringLiteral("sent 127.0.0.2:8234 55ab01ccaa")}));
     QTRY_VERIFY_WITH_TIMEOUT(peer.hasPendingDatagrams(), 1000);
+    QCOMPARE(peer.pendingDatagramSize(), qint64(5));
+    // With nothing waiting, a send goes out at once.
+    worker.send(PeerIp, Port, QStringLiteral("55ab02"));
+    QCOMPARE(order.size(), 3);
+    QCOMPARE(order.last(), QStringLiteral("sent 127.0.0.2:8234 55ab02"));
+    order.removeLast();
     QCOMPARE(peer.writeDatagram("late", QHostAddress(HostIp), Port), qint64(4));
     QTRY_COMPARE_WITH_TIMEOUT(order.size(), 3, 1000);
     QCOMPARE(order.last(), QStringLiteral("late"));
