@@ -33,7 +33,15 @@ FakeDevice::Mode modeOf(const QString &mode)
         return FakeDevice::Silent;
     if (mode == QLatin1String("reject"))
         return FakeDevice::Reject;
+    if (mode.startsWith(QLatin1String("late ")))
+        return FakeDevice::Late;
     return FakeDevice::Acknowledge;
+}
+
+// "late N": every answer N ms after its request.
+int modeArgOf(const QString &mode)
+{
+    return mode.startsWith(QLatin1String("late ")) ? mode.mid(5).toInt() : 0;
 }
 
 } // namespace
@@ -169,7 +177,7 @@ bool DeviceRig::startDevice(const QString &ip, const QString &mode)
         deviceThread->start();
     }
     auto *dev = new RigDevice(ip);
-    dev->setMode(modeOf(mode));
+    dev->setMode(modeOf(mode), modeArgOf(mode));
     dev->moveToThread(deviceThread);
     bool ok = false;
     QMetaObject::invokeMethod(dev, "start", Qt::BlockingQueuedConnection, Q_RETURN_ARG(bool, ok));
@@ -184,7 +192,7 @@ bool DeviceRig::startDevice(const QString &ip, const QString &mode)
 void DeviceRig::setMode(const QString &ip, const QString &mode)
 {
     if (RigDevice *dev = devices.value(ip))
-        dev->setMode(modeOf(mode));
+        dev->setMode(modeOf(mode), modeArgOf(mode));
 }
 
 void DeviceRig::setSearchAnswer(const QString &ip, int fromCopy, int delayMs)

@@ -543,6 +543,36 @@ Item {
             compare(notice(), "Read the device\n  Succeed")
         }
 
+        // The Read in real time from a device that answers every request
+        // 700 ms late, scene s holding window s alone: the answers to a
+        // scene's later copies come after the next scene's read-back has
+        // begun, and each scene still gets its own layout.
+        function test_readLateDevice() {
+            var A = obj("displayRect").width - 8
+            for (var s = 1; s <= 4; ++s) {
+                var c = []
+                for (var k = 1; k <= 4; ++k)
+                    c = c.concat(k === s ? [0, 0, 1918, 1078] : [0, 0, 0, 0])
+                rig.setReadBack("127.0.0.3", s, c, 3)
+            }
+            rig.setMode("127.0.0.3", "late 700")
+            select([0])
+            press("readBackBtn")
+            tryCompare(obj("manyDevTimer"), "running", false, 9000)
+            compare(notice(), "Read the device\n  Succeed")
+            compare(status(0), "Succeed")
+            for (s = 1; s <= 4; ++s) {
+                var f = win["g4chCoordScence" + s].split(",")
+                for (k = 1; k <= 4; ++k) {
+                    var w = Number(f[4 * (k - 1) + 2])
+                    verify(k === s ? Math.abs(w - A) < 1 : w < 1,
+                           "scene " + s + ", window " + k + " width " + w)
+                }
+            }
+            compare(win.gScenceFlag, 4)
+            verify(obj("ch4Rect").visible && !obj("ch3Rect").visible, "scene 4 shown")
+        }
+
         // A scene read and set again unchanged reaches the device as it was
         // read, exactly at the resolution read and within 2 px at the other,
         // and a second and third cycle change nothing.
