@@ -103,11 +103,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     changed[bit / 8] = char(changed.at(bit / 8) ^ (1 << (bit % 8)));
     expectReply(bytesToHexText(changed), 0, changed);
 
-    // The task takes the reply whole from its device only, and once.
+    // The task takes the reply whole from its device only, once, and only
+    // after its own request (scene 1, number 7) has left the socket.
     Readback task;
     QStringList got;
     QObject::connect(&task, &Readback::getReadBack, [&got](QString i) { got << i; });
     task.init(deviceIp(), 1, 7);
+    task.recvMsg(raw, deviceIp());
+    FUZZ_CHECK(got.isEmpty());
+    const QString request = QStringLiteral("55a60107") + crcHexOf(refHexToBytes(QStringLiteral("a60107")));
+    task.sentMsg(deviceIp(), Readback::devicePort, request);
     task.recvMsg(raw, otherIp());
     FUZZ_CHECK(got.isEmpty());
     task.recvMsg(raw, deviceIp());

@@ -44,6 +44,10 @@ void Readback::recvMsg(QByteArray datagram, QString senderIp)
     const QString info = readBackToLayoutInfo(recvHex);
     if (info.isEmpty())
         return;
+    if (!requestLeft) {
+        qDebug() << "read back before its request, ignored";
+        return;
+    }
     end.reach(this);
     emit getReadBack(info);
 }
@@ -60,4 +64,10 @@ void Readback::sendMsg()
         end.reach(this);
         emit noReadBack();
     }
+}
+
+void Readback::sentMsg(QString devIp, int devPort, QString cmd)
+{
+    if (devPort == devicePort && cmd == frame && devIp == this->devIp)
+        requestLeft = true;
 }

@@ -11,7 +11,10 @@
 
 // Read-back task: asks one device for the stored layout of one scene and
 // waits for its read-back reply. Sends at the 2nd, 3rd and 4th tick of a
-// 300 ms timer and gives up at the 6th.
+// 300 ms timer and gives up at the 6th. A reply carries neither scene nor
+// sequence number, so only a frame that came after the task's own first
+// request left the socket can be its answer; one before is a late answer
+// to an earlier request.
 class Readback : public QObject
 {
     Q_OBJECT
@@ -34,6 +37,8 @@ public slots:
     void init(QString devIp, int scenceFlag, int frameCnt);
     void recvMsg(QByteArray datagram, QString senderIp);
     void sendMsg();
+    // The command socket reports a datagram it sent.
+    void sentMsg(QString devIp, int devPort, QString cmd);
 
 private:
     QTimer sendTimer;
@@ -44,7 +49,10 @@ private:
     int frameCnt = 0;
 
     QHostAddress devAddr;
+    bool requestLeft = false;
     TaskEnd end;
+
+    friend class tst_ReadbackVersion;
 };
 
 #endif // READBACK_H

@@ -405,6 +405,8 @@ void UdpControl::readBack(QString devIp, int scenceFlag)
     renewPair(readbackThread, readbackTask);
     connectRequest(readbackTask, readbackRun, &Readback::noReadBack, &Readback::getReadBack,
                    &UdpControl::noReadBack, &UdpControl::getReadBackInfo);
+    // Queued behind every datagram the socket handed on before the send.
+    connect(cmdWorker, &UdpWorker::sent, readbackTask, &Readback::sentMsg);
     readbackTask->init(devIp, scenceFlag, seqNum);
     startPair(readbackThread, readbackTask);
     readbackRunning = true;

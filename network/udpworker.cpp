@@ -40,6 +40,7 @@ void UdpWorker::init(QString hostIp, int hostPort)
                         QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
         udpSocket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, ReceiveBufferBytes);
         connect(udpSocket, &QUdpSocket::readyRead, this, &UdpWorker::receive);
+        receiving = true;
         return;
     }
     qDebug() << "failed to bind" << hostIp << port;
@@ -49,10 +50,26 @@ void UdpWorker::init(QString hostIp, int hostPort)
 
 void UdpWorker::send(QString devIp, int devPort, QString cmd)
 {
+    // What reached the socket while this thread was held up came before
+    // the request: it is handed on first, by receive(), which then sends,
+    // so that it cannot pass for the request's answer. Reading it here
+    // instead would leave the socket's own read notice with nothing to
+    // read, and the socket then stops reporting datagrams.
+    if (receiving && (!held.isEmpty() || udpSocket->hasPendingDatagrams())) {
+        held.append({devIp, devPort, cmd});
+        return;
+    }
+    write(devIp, devPort, cmd);
+}
+
+void UdpWorker::write(const QString &devIp, int devPort, const QString &cmd)
+{
     QByteArray bytes;
     hexTextToBytes(cmd, bytes);
     const qint64 written = udpSocket->writeDatagram(bytes, QHostAddress(devIp), quint16(devPort));
     if (written != bytes.size()) {
+        receiving = false;
+        held.clear();
         udpSocket->close();
         emit error();
         return;
@@ -77,5 +94,11 @@ void UdpWorker::receive()
         bool isV4 = false;
         const quint32 v4 = sender.toIPv4Address(&isV4);
         emit getMsg(datagram, isV4 ? QHostAddress(v4).toString() : sender.toString());
+    }
+    // The sends that waited for these datagrams. Under a flood of more than
+    // one pass, they do not wait for the rest.
+    while (receiving && !held.isEmpty()) {
+        const HeldSend next = held.takeFirst();
+        write(next.devIp, next.devPort, next.cmd);
     }
 }

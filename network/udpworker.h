@@ -2,6 +2,7 @@
 #define UDPWORKER_H
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -22,10 +23,12 @@ signals:
     // senderIp is the dotted address the datagram came from, so that a task
     // can tell its own device's replies from anyone else's.
     void getMsg(QByteArray datagram, QString senderIp);
-    // After each datagram written whole: the send's arguments and the moment
-    // it left, on the clock of QElapsedTimer::msecsSinceReference(). A send
-    // may wait on a busy thread long after it was asked for, so a task times
-    // its answers from this.
+    // A datagram of send() has left the socket whole. Every datagram that
+    // had reached the socket before it has been handed on by then, so a
+    // task can tell replies to it from answers to earlier requests.
+    // It carries the send's arguments and the moment it left, on the clock of
+    // QElapsedTimer::msecsSinceReference(): a send may wait on a busy thread
+    // long after it was asked for, so a task times its answers from this.
     void sent(QString devIp, int devPort, QString cmd, qint64 sentAtMs);
 
 public slots:
@@ -34,7 +37,19 @@ public slots:
     void receive();
 
 private:
+    struct HeldSend {
+        QString devIp;
+        int devPort;
+        QString cmd;
+    };
+    void write(const QString &devIp, int devPort, const QString &cmd);
+
     QUdpSocket *udpSocket;
+    // Set once init() has bound the socket and receive() is connected.
+    bool receiving = false;
+    // Sends that wait until the datagrams that came before them are
+    // handed on; receive() sends them, in order.
+    QList<HeldSend> held;
 };
 
 #endif // UDPWORKER_H

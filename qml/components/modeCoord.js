@@ -306,9 +306,11 @@ function updateCoord(coord, disp, chs, resoCom) {
     var code = Number(f[4 * N]);
     if (code === Math.floor(code) && code >= 0 && code <= 3)
         resoCom.currentIndex = 3 - code;
+    // Fractions stay: a layout read from a device lies between preview
+    // pixels, and rounding it here would move it on the next Set.
     for (var n = 0; n < N; ++n) {
-        chXYWH(chs[n], Math.floor(Number(f[4 * n])), Math.floor(Number(f[4 * n + 1])),
-               Math.floor(Number(f[4 * n + 2])), Math.floor(Number(f[4 * n + 3])));
+        chXYWH(chs[n], Number(f[4 * n]), Number(f[4 * n + 1]),
+               Number(f[4 * n + 2]), Number(f[4 * n + 3]));
     }
     var W0 = Math.floor(Number(f[4 * N + 1]));
     var H0 = Math.floor(Number(f[4 * N + 2]));

@@ -54,6 +54,13 @@ Item {
     // operator has picked since.
     property var netReadFor: null
     property var spReadFor: null
+    // The current Read: the scene that was current before it, whether a
+    // layout it read has been shown, the scenes that had their own answer,
+    // and whether all four had.
+    property int readFromScene: 1
+    property bool readShown: false
+    property var readScenes: ({})
+    property bool readComplete: false
     // A command or run that begins takes the counting state over from
     // any version request still out, and any read-back still out
     // belongs to work that has ended.
@@ -136,6 +143,23 @@ Item {
     function setStatus(row, status) {
         if (row >= 0 && row < ipListModel.count)
             ipListModel.setProperty(row, "status", status)
+    }
+
+    // The row of a read-back's device now: rows may have been deleted
+    // since it was asked for. By its MAC where the row carries one, else
+    // by its address; -1 when it has gone.
+    function rowOfRequest(request) {
+        for (var i = 0; i < ipListModel.count; ++i) {
+            var row = ipListModel.get(i)
+            if (request.mac && row.mac ? row.mac === request.mac : row.ip === request.ip)
+                return i
+        }
+        return -1
+    }
+
+    function setRequestStatus(request, status) {
+        if (request.net)
+            setStatus(rowOfRequest(request), status)
     }
 
     // Status (unless empty), the device's stored MAC and address, and, for
@@ -239,9 +263,9 @@ Item {
     }
 
     // A read-back request of the current work for the current scene of
-    // the row (network) or of the one serial device.
-    function readRequest(net, row) {
-        return { mark: workMark, scene: root.gScenceFlag, row: row,
+    // the device at ip with that MAC (network) or of the one serial device.
+    function readRequest(net, ip, mac) {
+        return { mark: workMark, scene: root.gScenceFlag, ip: ip, mac: mac,
                  channels: channelCom.currentIndex, net: net }
     }
 
@@ -251,8 +275,17 @@ Item {
         root.gReadTimes = 0
         stopRun()
         tipsRect.tips(qsTr("Read the device\n  Failed"))
-        if (request.net)
-            setStatus(request.row, "Failed")
+        setRequestStatus(request, "Failed")
+    }
+
+    // A Read that stopped before every scene had its answer: the scene
+    // that was current before it is current again, so that the lit scene
+    // and the preview agree. The preview is left alone unless the Read
+    // showed a layout on it.
+    function readStopped() {
+        root.gScenceFlag = readFromScene
+        if (readShown)
+            show(root[sceneName(readFromScene)])
     }
 
     // Every single command and run starts counting afresh.
@@ -564,6 +597,10 @@ Item {
         }
         // A run stopped early must not count its scenes into this one.
         root.gReadTimes = 0
+        cmdFlow.readFromScene = root.gScenceFlag
+        cmdFlow.readShown = false
+        cmdFlow.readScenes = {}
+        cmdFlow.readComplete = false
         cmdFlow.startRun()
     }
 
@@ -580,10 +617,10 @@ Item {
             var devIp = cmdFlow.prepare(list[0], "Processing", true)
             // Marked first: a read-back still out ends with a failure
             // during the call, which this step's run takes.
-            cmdFlow.netReadFor = cmdFlow.readRequest(true, list[0])
+            cmdFlow.netReadFor = cmdFlow.readRequest(true, devIp, root.gMacAddr)
             udpCtrl.readBack(devIp, root.gScenceFlag)
         } else {
-            cmdFlow.spReadFor = cmdFlow.readRequest(false, -1)
+            cmdFlow.spReadFor = cmdFlow.readRequest(false, "", "")
             serialPort.readBack(root.gScenceFlag)
         }
     }
@@ -655,6 +692,7 @@ Item {
         // scenes the layout was read for are no longer there.
         if (request.channels !== channelCom.currentIndex) {
             console.log("read back for another channel count, ignored")
+            setRequestStatus(request, "Failed")
             return
         }
         var n = channelCom.currentIndex === 0 ? 4 : 9
@@ -670,24 +708,34 @@ Item {
         resolutionCom.currentIndex = 3 - code
         root.gScaleWidth = (code === 0 ? 1280 : 1920) / (W - 8)
         root.gScaleHeight = (code === 0 ? 720 : 1080) / (H - 8)
+        // Each output pixel becomes the middle of its span on the preview,
+        // not its floor: the window conversion, which rounds down, then
+        // gives back exactly the pixels read, and a Set of what was read
+        // changes nothing on the device however often it is repeated.
         var values = []
         for (var k = 0; k < n; ++k) {
-            values.push(Math.floor(Number(fields[4 * k]) / root.gScaleWidth) + 4)
-            values.push(Math.floor(Number(fields[4 * k + 1]) / root.gScaleHeight) + 4)
-            values.push(Math.floor(Number(fields[4 * k + 2]) / root.gScaleWidth))
-            values.push(Math.floor(Number(fields[4 * k + 3]) / root.gScaleHeight))
+            values.push((Number(fields[4 * k]) + 0.5) / root.gScaleWidth + 4)
+            values.push((Number(fields[4 * k + 1]) + 0.5) / root.gScaleHeight + 4)
+            values.push((Number(fields[4 * k + 2]) + 0.5) / root.gScaleWidth)
+            values.push((Number(fields[4 * k + 3]) + 0.5) / root.gScaleHeight)
         }
         var coord = values.concat([code, W, H]).join(",")
-        if (request.scene === root.gScenceFlag)
+        if (request.scene === root.gScenceFlag) {
             cmdFlow.show(coord)
+            cmdFlow.readShown = true
+        }
         root[cmdFlow.sceneName(request.scene)] = coord
+        // Only a scene's own answer counts, once.
+        if (cmdFlow.readScenes[request.scene])
+            return
+        cmdFlow.readScenes[request.scene] = true
         root.gReadTimes += 1
         if (root.gReadTimes === 4) {
             root.gReadTimes = 0
+            cmdFlow.readComplete = true
             cmdFlow.stopRun()
             tipsRect.tips(qsTr("Read the device\n  Succeed"))
-            if (request.net)
-                cmdFlow.setStatus(request.row, "Succeed")
+            cmdFlow.setRequestStatus(request, "Succeed")
         }
     }
 
@@ -700,6 +748,10 @@ Item {
         property int flag: 0
         interval: 150
         repeat: true
+        onRunningChanged: {
+            if (!running && root.gReadWriteFlag === 0 && !cmdFlow.readComplete)
+                cmdFlow.readStopped()
+        }
         // Scenes 1 to 4, scene 4 once more, then the run ends.
         onTriggered: {
             flag += 1

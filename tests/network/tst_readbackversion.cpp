@@ -2,6 +2,7 @@
 #include "devicecommands.h"
 #include "fakedevice.h"
 #include "logcapture.h"
+#include "readback.h"
 #include "udpcontrol.h"
 #include "udpworker.h"
 #include "windowconversion.h"
@@ -10,7 +11,10 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
+#include <QUdpSocket>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -63,6 +67,20 @@ QVector<quint16> grid(int n)
     for (int k = 0; k < n; ++k)
         corners << quint16(10 * k) << quint16(20 * k) << quint16(100 + 10 * k) << quint16(200 + 20 * k);
     return corners;
+}
+
+// Scene s of a 4-window layout on a 674 x 404 preview: window s fills the
+// picture, the others are small in its top-left corner.
+QString fullScreenScene(int s)
+{
+    QStringList f;
+    for (int k = 1; k <= 4; ++k) {
+        if (k == s)
+            f << QStringLiteral("4,4,666,396");
+        else
+            f << QStringLiteral("4,4,8,8");
+    }
+    return f.join(QLatin1Char(',')) + QStringLiteral(",0,674,404");
 }
 
 QByteArray withFreshCrc(QByteArray frame)
@@ -142,6 +160,9 @@ private slots:
     void secondRequestWhileRunning_data();
     void secondRequestWhileRunning();
     void cancelledResultDoesNotEndNextReadBack();
+    void lateDeviceEachSceneItsOwn_data();
+    void lateDeviceEachSceneItsOwn();
+    void frameWaitingBeforeTheSendIsIgnored();
     void unusableAddress_data();
     void unusableAddress();
 
@@ -543,6 +564,101 @@ void tst_ReadbackVersion::cancelledResultDoesNotEndNextReadBack()
     QTest::qWait(300);
     QCOMPARE(out.total(), 2);
     QCOMPARE(framesOf(*device, 0xA6).last().hex(), commandFrame(readBackCommand(2), 2));
+}
+
+void tst_ReadbackVersion::lateDeviceEachSceneItsOwn_data()
+{
+    QTest::addColumn<int>("lateMs");
+    QTest::addColumn<int>("ignoredLines");
+    // 700 ms late: the answers to a scene's second and third copies come
+    // after the next scene's read-back has begun, before its own request.
+    QTest::newRow("at once") << 0 << 0;
+    QTest::newRow("300 ms late") << 300 << 0;
+    QTest::newRow("700 ms late") << 700 << 6;
+}
+
+// The interface's batch read: scenes 1 to 4, 1500 ms apart, from a device
+// that answers every request late with the layout of the scene it was asked
+// for. Each scene gets its own layout; answers that came before a read-back's
+// own first request are ignored, one log line each.
+void tst_ReadbackVersion::lateDeviceEachSceneItsOwn()
+{
+    QFETCH(int, lateMs);
+    QFETCH(int, ignoredLines);
+
+    QSignalSpy acks(control.get(), &UdpControl::getAck);
+    for (int s = 1; s <= 4; ++s)
+        control->anyFourSplit(s - 1, DeviceIp, s, 674, 404, fullScreenScene(s), 0);
+    for (int i = 0; i < 20 && acks.count() < 4; ++i)
+        acks.wait(200);
+    QCOMPARE(acks.count(), 4);
+    device->setMode(lateMs > 0 ? FakeDevice::Late : FakeDevice::Acknowledge, lateMs);
+
+    LogCapture log;
+    Outcomes out(control.get());
+    for (int s = 1; s <= 4; ++s) {
+        QTimer::singleShot((s - 1) * 1500, Qt::PreciseTimer, control.get(),
+                           [this, s]() { control->readBack(DeviceIp, s); });
+    }
+    QVERIFY(out.waitFor(4, 4 * 1500 + 1500));
+    // The last copies' late answers come and go unheeded.
+    QTest::qWait(lateMs + 700);
+    QCOMPARE(out.readFail.count(), 0);
+    QCOMPARE(out.readOk.count(), 4);
+    QStringList got, expected;
+    for (int s = 1; s <= 4; ++s) {
+        got << out.readOk.at(s - 1).at(0).toString();
+        expected << predictedLayoutInfo(4, 674, 404, fullScreenScene(s), 0);
+    }
+    QCOMPARE(got, expected);
+    QVERIFY(expected.at(1).startsWith(QStringLiteral("0,0,14,14,0,0,1278,718,")));
+    QCOMPARE(log.count(QStringLiteral("read back before its request, ignored")), ignoredLines);
+    QCOMPARE(out.errors.count(), 0);
+}
+
+// The window's thread is held from the moment the first request was asked
+// for until after a valid frame from the device has reached the socket: the
+// request leaves after that frame, which therefore answers something else.
+// The reply that comes after the request is the one taken.
+void tst_ReadbackVersion::frameWaitingBeforeTheSendIsIgnored()
+{
+    device->setMode(FakeDevice::Silent);
+    QUdpSocket stale;
+    QVERIFY(stale.bind(QHostAddress(DeviceIp), 0));
+    const QByteArray staleFrame = FakeDevice::readBackFrame(grid(4), 0);
+    const QByteArray ownFrame = FakeDevice::readBackFrame(quadrants(), 0);
+
+    LogCapture log;
+    Outcomes out(control.get());
+    control->readBack(DeviceIp, 1);
+    std::atomic<bool> asked{false};
+    connect(control->readbackTask, &Readback::timeToSend, control->readbackTask,
+            [&asked]() { asked = true; }, Qt::DirectConnection);
+    int ticks = 0;
+    bool held = false;
+    // Runs on the window's thread right after the tick that asks for the
+    // first request, before the socket can send it.
+    connect(&control->readbackTask->sendTimer, &QTimer::timeout, this, [&]() {
+        if (++ticks != 2)
+            return;
+        QElapsedTimer t;
+        t.start();
+        while (!asked && t.elapsed() < 1000)
+            QThread::yieldCurrentThread();
+        held = asked;
+        stale.writeDatagram(staleFrame, QHostAddress(HostIp), CommandPort);
+        // Past the time the frame takes to reach the host's socket.
+        while (t.elapsed() < 50)
+            QThread::yieldCurrentThread();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(framesOf(*device, 0xA6).size() == 1, 1500);
+    QVERIFY(held);
+    device->sendFrom(CommandPort, QHostAddress(HostIp), CommandPort, ownFrame);
+    QVERIFY(out.waitFor(1, 2500));
+    QCOMPARE(out.readOk.count(), 1);
+    QCOMPARE(out.readOk.at(0).at(0).toString(),
+             QStringLiteral("0,0,638,358,640,0,638,358,0,360,638,358,640,360,638,358,0"));
+    QCOMPARE(log.count(QStringLiteral("read back before its request, ignored")), 1);
 }
 
 void tst_ReadbackVersion::unusableAddress_data()

@@ -48,6 +48,7 @@ private slots:
     void burstWhileBusy();
     void failedReadHandsNothingOn();
     void sendWritesHexAsOneDatagram();
+    void sendReportedAfterWaitingDatagrams();
     void oversizedSendFails();
 };
 
@@ -188,6 +189,40 @@ void tst_UdpWorker::sendWritesHexAsOneDatagram()
     QCOMPARE(from, QHostAddress(HostIp));
     QCOMPARE(fromPort, Port);
     QCOMPARE(errors.count(), 0);
+}
+
+// Datagrams that reached the socket while its thread was busy are handed on
+// before a send is reported, and the report carries what was sent; a reply
+// to the datagram comes after it.
+void tst_UdpWorker::sendReportedAfterWaitingDatagrams()
+{
+    QUdpSocket peer;
+    QVERIFY(peer.bind(QHostAddress(PeerIp), Port));
+    UdpWorker worker;
+    worker.init(HostIp, Port);
+    QStringList order;
+    connect(&worker, &UdpWorker::getMsg, this,
+            [&order](QByteArray datagram) { order << QString::fromLatin1(datagram); });
+    connect(&worker, &UdpWorker::sent, this, [&order](QString devIp, int devPort, QString cmd, qint64) {
+        order << QStringLiteral("sent %1:%2 %3").arg(devIp).arg(devPort).arg(cmd);
+    });
+    QCOMPARE(peer.writeDatagram("early", QHostAddress(HostIp), Port), qint64(5));
+    // Loopback has put it in the worker's socket already; no event loop has
+    // run since to hand it on.
+    QVERIFY(order.isEmpty());
+    worker.send(PeerIp, Port, QStringLiteral("55ab01ccaa"));
+    QTRY_COMPARE_WITH_TIMEOUT(order.size(), 2, 1000);
+    QCOMPARE(order, (QStringList{QStringLiteral("early"), QStringLiteral("sent 127.0.0.2:8234 55ab01ccaa")}));
+    QTRY_VERIFY_WITH_TIMEOUT(peer.hasPendingDatagrams(), 1000);
+    QCOMPARE(peer.pendingDatagramSize(), qint64(5));
+    // With nothing waiting, a send goes out at once.
+    worker.send(PeerIp, Port, QStringLiteral("55ab02"));
+    QCOMPARE(order.size(), 3);
+    QCOMPARE(order.last(), QStringLiteral("sent 127.0.0.2:8234 55ab02"));
+    order.removeLast();
+    QCOMPARE(peer.writeDatagram("late", QHostAddress(HostIp), Port), qint64(4));
+    QTRY_COMPARE_WITH_TIMEOUT(order.size(), 3, 1000);
+    QCOMPARE(order.last(), QStringLiteral("late"));
 }
 
 // A datagram larger than UDP can carry is not written: the worker reports an

@@ -33,12 +33,20 @@ FakeDevice::Mode modeOf(const QString &mode)
         return FakeDevice::Silent;
     if (mode == QLatin1String("reject"))
         return FakeDevice::Reject;
+    if (mode.startsWith(QLatin1String("late ")))
+        return FakeDevice::Late;
     return FakeDevice::Acknowledge;
 }
 
 // A gap between two beats longer than this is the thread held, not the
 // timer's own lateness.
 const qint64 kStallMs = 100;
+
+// "late N": every answer N ms after its request.
+int modeArgOf(const QString &mode)
+{
+    return mode.startsWith(QLatin1String("late ")) ? mode.mid(5).toInt() : 0;
+}
 
 } // namespace
 
@@ -173,7 +181,7 @@ bool DeviceRig::startDevice(const QString &ip, const QString &mode)
         deviceThread->start();
     }
     auto *dev = new RigDevice(ip);
-    dev->setMode(modeOf(mode));
+    dev->setMode(modeOf(mode), modeArgOf(mode));
     dev->moveToThread(deviceThread);
     bool ok = false;
     QMetaObject::invokeMethod(dev, "start", Qt::BlockingQueuedConnection, Q_RETURN_ARG(bool, ok));
@@ -188,7 +196,7 @@ bool DeviceRig::startDevice(const QString &ip, const QString &mode)
 void DeviceRig::setMode(const QString &ip, const QString &mode)
 {
     if (RigDevice *dev = devices.value(ip))
-        dev->setMode(modeOf(mode));
+        dev->setMode(modeOf(mode), modeArgOf(mode));
 }
 
 void DeviceRig::setSearchAnswer(const QString &ip, int fromCopy, int delayMs)

@@ -20,7 +20,8 @@ class RigSerialDevice;
 
 // Fake devices for the interface's QML tests: network devices on loopback
 // addresses and one device at the far end of a pseudo-terminal, each
-// answering as its mode says ("ack", "silent", "reject") and recording the
+// answering as its mode says ("ack", "silent", "reject"; a network device
+// also "late N", each answer N ms after its request) and recording the
 // frames it received. It also tells which command texts the protocol
 // functions make for a given layout, so a test compares wire frames with them.
 class DeviceRig : public QObject

@@ -114,6 +114,16 @@ Item {
             return f.concat([3 - obj("resolutionCom").currentIndex, d.width, d.height]).join(",")
         }
 
+        // Numbers (or their texts) less than tol away from expected.
+        function compareNear(actual, expected, tol, what) {
+            compare(actual.length, expected.length, what + ": fields")
+            for (var i = 0; i < expected.length; ++i) {
+                var a = Number(actual[i])
+                verify(Math.abs(a - expected[i]) < tol,
+                       what + ", field " + i + ": " + a + ", expected " + expected[i])
+            }
+        }
+
         function waitIdle(ms) {
             tryCompare(win, "gSettingFlag", 0, ms)
             tryCompare(obj("manyDevTimer"), "running", false, ms)
@@ -462,13 +472,13 @@ Item {
             compare(status(0), "Succeed")
             compare(win.gDevTabCurrentRow, 0)
             compare(obj("resolutionCom").currentIndex, 0)
-            // 960 output pixels of 1920 are half of the 666-pixel layout area.
+            // 960 output pixels of 1920 are half of the 666-pixel layout
+            // area; each comes back within a preview pixel of it.
             var expected = [4, 4, 333, 198, 337, 4, 333, 198, 4, 202, 333, 198, 337, 202, 333, 198,
-                            3, 674, 404].join(",")
+                            3, 674, 404]
             for (s = 1; s <= 4; ++s)
-                compare(win["g4chCoordScence" + s], expected, "scene " + s)
-            compare(obj("ch4Rect").x, 337)
-            compare(obj("ch4Rect").y, 202)
+                compareNear(win["g4chCoordScence" + s].split(","), expected, 1, "scene " + s)
+            compareNear([obj("ch4Rect").x, obj("ch4Rect").y], [337, 202], 1, "window 4")
             var sent = commands("127.0.0.3"), reads = []
             for (var i = 0; i < sent.length; ++i)
                 if (sent[i].substr(0, 2) === "a6")
@@ -503,6 +513,152 @@ Item {
             compare(win.gReadTimes, 0)
             compare(win.g4chCoordScence1, before)
             rig.setReadBack("127.0.0.3", 1, corners, 3)
+        }
+
+        // Corners x1, y1, x2, y2 of the four windows that a store-scene
+        // command text carries for 1280 x 720 (reso 0) or 1920 x 1080 (1):
+        // "a5", eight items of a number and four words, the scene.
+        function storedCorners(cmd, reso) {
+            var out = []
+            for (var k = 0; k < 4; ++k) {
+                var item = cmd.substr(2 + 18 * (4 * reso + k) + 2, 16)
+                for (var c = 0; c < 4; ++c)
+                    out.push(parseInt(item.substr(4 * c, 4), 16))
+            }
+            return out
+        }
+
+        // One Read of the four scenes, the timer fired by the test.
+        function readAll() {
+            var timer = obj("manyDevTimer")
+            press("readBackBtn")
+            for (var s = 1; s <= 4; ++s) {
+                timer.triggered()
+                if (timer.running)
+                    timer.interval = 1000000
+                if (s < 4)
+                    tryCompare(win, "gReadTimes", s, 3000)
+            }
+            tryCompare(timer, "running", false, 3000)
+            compare(notice(), "Read the device\n  Succeed")
+        }
+
+        // The Read in real time from a device that answers every request
+        // 700 ms late, scene s holding window s alone: the answers to a
+        // scene's later copies come after the next scene's read-back has
+        // begun, and each scene still gets its own layout.
+        function test_readLateDevice() {
+            var A = obj("displayRect").width - 8
+            for (var s = 1; s <= 4; ++s) {
+                var c = []
+                for (var k = 1; k <= 4; ++k)
+                    c = c.concat(k === s ? [0, 0, 1918, 1078] : [0, 0, 0, 0])
+                rig.setReadBack("127.0.0.3", s, c, 3)
+            }
+            rig.setMode("127.0.0.3", "late 700")
+            select([0])
+            press("readBackBtn")
+            tryCompare(obj("manyDevTimer"), "running", false, 9000)
+            compare(notice(), "Read the device\n  Succeed")
+            compare(status(0), "Succeed")
+            for (s = 1; s <= 4; ++s) {
+                var f = win["g4chCoordScence" + s].split(",")
+                for (k = 1; k <= 4; ++k) {
+                    var w = Number(f[4 * (k - 1) + 2])
+                    verify(k === s ? Math.abs(w - A) < 1 : w < 1,
+                           "scene " + s + ", window " + k + " width " + w)
+                }
+            }
+            compare(win.gScenceFlag, 4)
+            verify(obj("ch4Rect").visible && !obj("ch3Rect").visible, "scene 4 shown")
+        }
+
+        // A scene read and set again unchanged reaches the device as it was
+        // read, exactly at the resolution read and within 2 px at the other,
+        // and a second and third cycle change nothing.
+        function test_readThenSetUnchanged_data() {
+            return [
+                { tag: "1280 x 720", code: 0,
+                  corners: [0, 0, 1278, 718,  640, 0, 1278, 358,  0, 360, 638, 718,  100, 50, 740, 410] },
+                { tag: "1920 x 1080", code: 3,
+                  corners: [0, 0, 1918, 1078,  960, 0, 1918, 538,  0, 540, 958, 1078,  150, 76, 1110, 616] }
+            ]
+        }
+
+        function test_readThenSetUnchanged(data) {
+            select([0])
+            var read = data.code === 0 ? 0 : 1
+            var factor = read === 0 ? 1920 / 1280 : 1280 / 1920
+            var held = data.corners, figures = []
+            for (var cycle = 1; cycle <= 3; ++cycle) {
+                // The device answers with what it was last sent.
+                for (var s = 1; s <= 4; ++s)
+                    rig.setReadBack("127.0.0.3", s, held, data.code)
+                readAll()
+                mouseClick(obj("sceneBtn1"))
+                compare(win.gScenceFlag, 1)
+                rig.clearFrames()
+                press("previewBtn")
+                waitIdle(3000)
+                compare(notice(), "SCENE\n\tSucceed")
+                var cmds = commands("127.0.0.3")
+                compare(cmds.length, 1)
+                held = storedCorners(cmds[0], read)
+                compare(held, data.corners, "cycle " + cycle + ", at the resolution read")
+                var other = storedCorners(cmds[0], 1 - read)
+                for (var i = 0; i < 16; ++i)
+                    verify(Math.abs(other[i] - data.corners[i] * factor) <= 2,
+                           "cycle " + cycle + ", other resolution, value " + i + ": " + other[i]
+                           + " for " + data.corners[i] * factor)
+                if (cycle !== 2)
+                    figures.push("cycle " + cycle + ": window 1 " + held.slice(0, 4).join(",")
+                                 + ", other resolution " + other.slice(0, 4).join(","))
+            }
+            console.log("read then set, " + data.tag + ": " + figures.join("; "))
+        }
+
+        // S4 is current and shows window 4 alone. A Read that stops early
+        // leaves S4 lit over scene 4's own layout, also after it had shown a
+        // layout it read, and the next Set stores scene 4 as it was.
+        function test_readStopsEarly_data() {
+            var nine = []
+            for (var i = 0; i < 9; ++i)
+                nine.push(0, 0, 640, 360)
+            return [
+                { tag: "no answer", mode: "silent" },
+                { tag: "scene 1 read, scene 2 unusable", mode: "ack", scene2: nine }
+            ]
+        }
+
+        function test_readStopsEarly(data) {
+            select([0])
+            mouseClick(obj("sceneBtn4"))
+            mouseClick(obj("key3"))
+            verify(obj("ch4Rect").visible && !obj("ch1Rect").visible, "window 4 alone")
+            press("previewBtn")
+            waitIdle(3000)
+            compare(notice(), "SCENE\n\tSucceed")
+            var scene4 = win.g4chCoordScence4
+            compare(scene4, windowString(4))
+            // Scene 1 holds window 1 alone.
+            rig.setReadBack("127.0.0.3", 1, [0, 0, 1918, 1078, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0], 3)
+            if (data.scene2)
+                rig.setReadBack("127.0.0.3", 2, data.scene2, 0)
+            rig.setMode("127.0.0.3", data.mode)
+            press("readBackBtn")
+            tryCompare(obj("manyDevTimer"), "running", false, 5000)
+            compare(notice(), "Read the device\n  Failed")
+            compare(status(0), "Failed")
+            compare(win.gScenceFlag, 4, "the scene lit")
+            compare(windowString(4), scene4, "the preview")
+            verify(obj("ch4Rect").visible && !obj("ch1Rect").visible, "window 4 alone")
+
+            rig.setMode("127.0.0.3", "ack")
+            rig.clearFrames()
+            press("previewBtn")
+            waitIdle(3000)
+            var d = obj("displayRect")
+            compare(commands("127.0.0.3"), [rig.sceneCommand(4, d.width, d.height, scene4, 4)])
         }
 
         function test_version_data() {

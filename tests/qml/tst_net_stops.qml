@@ -59,7 +59,9 @@ Item {
 
         // The two hundred rows in table order, row unsendable (if any) in
         // place of its device with an address no command can be sent to.
-        function fillRows(unsendable) {
+        // withMacs: the rows carry their devices' MACs, as rows read from
+        // the file at start-up do.
+        function fillRows(unsendable, withMacs) {
             var db = obj("sqlite"), model = obj("ipListModel")
             model.clear()
             for (var i = 0; i < count; ++i) {
@@ -67,7 +69,10 @@ Item {
                                          : { name: "S" + i, ip: ip(i), mac: mac(i) }
                 if (db.searchDb("name", d.name) !== d.name)
                     verify(db.insertDb(d.name, d.ip, d.mac, "8234", "", "", ""))
-                model.append({ name: d.name, ip: d.ip, status: "Standby" })
+                var row = { name: d.name, ip: d.ip, status: "Standby" }
+                if (withMacs)
+                    row.mac = d.mac
+                model.append(row)
             }
             tryCompare(obj("deviceTable"), "rowCount", count)
         }
@@ -122,13 +127,14 @@ Item {
         // A Read of row 0 whose run ends at its second step, when the
         // operator has chosen every row meanwhile: the guard stops it while
         // the first step's request is still out.
-        function readEndedByGuard() {
+        function readEndedByGuard(row) {
+            row = row || 0
             var timer = obj("manyDevTimer")
-            select([0])
+            select([row])
             press("readBackBtn")
             timer.triggered()
             timer.interval = 1000000
-            compare(status(0), "Processing")
+            compare(status(row), "Processing")
             select(allRows())
             timer.triggered()
             compare(timer.running, false)
@@ -166,8 +172,10 @@ Item {
                           win.g4chCoordScence3, win.g4chCoordScence4]
             var windowX = obj("ch1Rect").x
             var queued = false
-            // The Read's steps left scene 2 current: the Set makes that one.
+            // The Read ended early: the scene current before it is current
+            // again, and the Set makes that one.
             var scene = win.gScenceFlag
+            compare(scene, 1)
             if (data.act === "set") {
                 press("previewBtn")
                 scenes[scene - 1] = win["g4chCoordScence" + scene]
@@ -255,14 +263,51 @@ Item {
                 compare(notice(), "Read the device\n  Failed")
                 compare(win.g4chCoordScence1, before[0])
             } else {
-                // Window 1 of the device's layout sits at x 640 of 1920.
+                // Window 1 of the device's layout sits at x 640 of 1920,
+                // inside that pixel's span on the preview.
                 var d = obj("displayRect")
                 var fields = win.g4chCoordScence1.split(",")
-                compare(Number(fields[0]), Math.floor(640 / (1920 / (d.width - 8))) + 4)
+                var x = 640 * (d.width - 8) / 1920 + 4
+                verify(Number(fields[0]) >= x && Number(fields[0]) < x + (d.width - 8) / 1920,
+                       fields[0] + ", expected about " + x)
                 compare(fields.length, 19)
                 verify(win.g4chCoordScence1 !== before[0])
             }
             dialog.close()
+        }
+
+        // A Read of row 3 ended by its guard, and then row 1 is deleted: the
+        // read device now sits in row 2. Its late result ends that row, found
+        // by the device's MAC or address, and no other; so does a layout that
+        // no longer fits because the channel count was changed meanwhile.
+        function test_lateReadResultAfterDel_data() {
+            return [
+                { tag: "failure", result: "fail", macs: false },
+                { tag: "failure, rows with MACs", result: "fail", macs: true },
+                { tag: "layout for another channel count", result: "layout", macs: false, nine: true },
+                { tag: "layout for another channel count, rows with MACs", result: "layout", macs: true,
+                  nine: true }
+            ]
+        }
+
+        function test_lateReadResultAfterDel(data) {
+            fillRows(-1, data.macs)
+            readEndedByGuard(3)
+            select([1])
+            obj("deviceTable").rowMenu.items[1].trigger()
+            tryCompare(obj("ipListModel"), "count", count - 1)
+            compare(obj("ipListModel").get(2).ip, ip(3))
+            compare(status(2), "Processing")
+            if (data.nine)
+                obj("channelCom").currentIndex = 1
+            endReadRequest(data.result)
+            compare(status(2), "Failed", "the read device's row")
+            for (var i = 0; i < count - 1; ++i) {
+                if (i !== 2)
+                    compare(status(i), "Standby", "row " + i)
+            }
+            if (data.nine)
+                obj("channelCom").currentIndex = 0
         }
 
         // Row 1's address takes no command: each of its scenes is missed in

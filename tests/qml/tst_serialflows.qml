@@ -276,14 +276,16 @@ Item {
                 if (s < 4)
                     tryCompare(win, "gReadTimes", s, 3000)
                 if (s === 1) {
-                    // Code 0 on the 674 x 404 preview: x 640 comes back at
-                    // floor(640 * 666 / 1280) + 4.
+                    // Code 0 on the 674 x 404 preview: x 640 comes back
+                    // within a preview pixel of 640 * 666 / 1280 + 4 = 337.
                     compare(obj("resolutionCom").currentIndex, 3)
                     var f = win.g4chCoordScence1.split(",")
                     compare(f.length, 19)
-                    compare(f.slice(4, 8), ["337", "4", "333", "198"])
+                    var window2 = [337, 4, 333, 198]
+                    for (var i = 0; i < 4; ++i)
+                        verify(Math.abs(Number(f[4 + i]) - window2[i]) < 1, "field " + (4 + i) + ": " + f[4 + i])
                     compare(f.slice(16), ["0", "674", "404"])
-                    compare(obj("ch2Rect").x, 337)
+                    verify(Math.abs(obj("ch2Rect").x - 337) < 1, "window 2 at " + obj("ch2Rect").x)
                     compare(obj("ch2Rect").visible, true)
                 }
             }
@@ -325,6 +327,122 @@ Item {
             compare(notice(), data.text)
             compare(win.gReadTimes, 0)
             compare(win.g4chCoordScence1, before)
+        }
+
+        // Corners x1, y1, x2, y2 of the four windows that a store-scene
+        // command text carries for 1280 x 720 (reso 0) or 1920 x 1080 (1):
+        // "a5", eight items of a number and four words, the scene.
+        function storedCorners(cmd, reso) {
+            var out = []
+            for (var k = 0; k < 4; ++k) {
+                var item = cmd.substr(2 + 18 * (4 * reso + k) + 2, 16)
+                for (var c = 0; c < 4; ++c)
+                    out.push(parseInt(item.substr(4 * c, 4), 16))
+            }
+            return out
+        }
+
+        // One Read of the four scenes, the timer fired by the test.
+        function readAll() {
+            var timer = obj("manyDevTimer")
+            obj("readBackBtn").clicked()
+            for (var s = 1; s <= 4; ++s) {
+                timer.triggered()
+                if (timer.running)
+                    timer.interval = 1000000
+                if (s < 4)
+                    tryCompare(win, "gReadTimes", s, 3000)
+            }
+            tryCompare(timer, "running", false, 3000)
+            compare(notice(), "Read the device\n  Succeed")
+        }
+
+        // A scene read and set again unchanged reaches the device as it was
+        // read, exactly at the resolution read and within 2 px at the other,
+        // and a second and third cycle change nothing.
+        function test_readThenSetUnchanged_data() {
+            return [
+                { tag: "1280 x 720", code: 0,
+                  corners: [0, 0, 1278, 718,  640, 0, 1278, 358,  0, 360, 638, 718,  100, 50, 740, 410] },
+                { tag: "1920 x 1080", code: 3,
+                  corners: [0, 0, 1918, 1078,  960, 0, 1918, 538,  0, 540, 958, 1078,  150, 76, 1110, 616] }
+            ]
+        }
+
+        function test_readThenSetUnchanged(data) {
+            openPort()
+            var read = data.code === 0 ? 0 : 1
+            var factor = read === 0 ? 1920 / 1280 : 1280 / 1920
+            var held = data.corners, figures = []
+            for (var cycle = 1; cycle <= 3; ++cycle) {
+                // The device answers with what it was last sent.
+                for (var s = 1; s <= 4; ++s)
+                    rig.setSerialReadBack(s, held, data.code)
+                readAll()
+                mouseClick(obj("sceneBtn1"))
+                compare(win.gScenceFlag, 1)
+                rig.clearSerialFrames()
+                obj("previewBtn").clicked()
+                tryCompare(win, "gSettingFlag", 0, 3000)
+                compare(notice(), "Set Scene\n\tSucceed")
+                var cmds = commands()
+                compare(cmds.length, 1)
+                held = storedCorners(cmds[0], read)
+                compare(held, data.corners, "cycle " + cycle + ", at the resolution read")
+                var other = storedCorners(cmds[0], 1 - read)
+                for (var i = 0; i < 16; ++i)
+                    verify(Math.abs(other[i] - data.corners[i] * factor) <= 2,
+                           "cycle " + cycle + ", other resolution, value " + i + ": " + other[i]
+                           + " for " + data.corners[i] * factor)
+                if (cycle !== 2)
+                    figures.push("cycle " + cycle + ": window 1 " + held.slice(0, 4).join(",")
+                                 + ", other resolution " + other.slice(0, 4).join(","))
+            }
+            console.log("read then set, " + data.tag + ": " + figures.join("; "))
+        }
+
+        // S4 is current and shows window 4 alone. A Read that stops early
+        // leaves S4 lit over scene 4's own layout, also after it had shown a
+        // layout it read, and the next Set stores scene 4 as it was.
+        function test_readStopsEarly_data() {
+            var nine = []
+            for (var i = 0; i < 9; ++i)
+                nine.push(0, 0, 640, 360)
+            return [
+                { tag: "no answer", mode: "silent", text: "Read device\n  Failed" },
+                { tag: "scene 1 read, scene 2 unusable", mode: "ack", scene2: nine,
+                  text: "Read the device\n  Failed" }
+            ]
+        }
+
+        function test_readStopsEarly(data) {
+            openPort()
+            mouseClick(obj("sceneBtn4"))
+            mouseClick(obj("key3"))
+            verify(obj("ch4Rect").visible && !obj("ch1Rect").visible, "window 4 alone")
+            obj("previewBtn").clicked()
+            tryCompare(win, "gSettingFlag", 0, 3000)
+            compare(notice(), "Set Scene\n\tSucceed")
+            var scene4 = win.g4chCoordScence4
+            compare(scene4, windowString())
+            // Scene 1 holds window 1 alone.
+            rig.setSerialReadBack(1, [0, 0, 1918, 1078, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0], 3)
+            if (data.scene2)
+                rig.setSerialReadBack(2, data.scene2, 0)
+            rig.setSerialMode(data.mode)
+            obj("readBackBtn").clicked()
+            tryCompare(obj("manyDevTimer"), "running", false, 5000)
+            compare(notice(), data.text)
+            compare(win.gScenceFlag, 4, "the scene lit")
+            compare(windowString(), scene4, "the preview")
+            verify(obj("ch4Rect").visible && !obj("ch1Rect").visible, "window 4 alone")
+
+            rig.setSerialMode("ack")
+            rig.clearSerialFrames()
+            obj("previewBtn").clicked()
+            tryCompare(win, "gSettingFlag", 0, 3000)
+            var d = obj("displayRect")
+            compare(commands(), [rig.sceneCommand(4, d.width, d.height, scene4, 4)])
         }
 
         function test_version_data() {
