@@ -64,9 +64,17 @@ void UdpWorker::send(QString devIp, int devPort, QString cmd)
 
 void UdpWorker::write(const QString &devIp, int devPort, const QString &cmd)
 {
+    // The socket reads a field written with a leading zero as octal (.041
+    // as .33), where the device's configuration and the window read it as
+    // decimal: such a text would reach another host. It is not sent.
+    const QHostAddress to(devIp);
+    if (!devIp.isEmpty() && to.toString() != devIp) {
+        qDebug() << "not a plain address, nothing sent:" << devIp;
+        return;
+    }
     QByteArray bytes;
     hexTextToBytes(cmd, bytes);
-    const qint64 written = udpSocket->writeDatagram(bytes, QHostAddress(devIp), quint16(devPort));
+    const qint64 written = udpSocket->writeDatagram(bytes, to, quint16(devPort));
     if (written != bytes.size()) {
         receiving = false;
         held.clear();

@@ -50,6 +50,7 @@ private slots:
     void sendWritesHexAsOneDatagram();
     void sendReportedAfterWaitingDatagrams();
     void oversizedSendFails();
+    void addressWithLeadingZeroNotSent();
 };
 
 // An address that is not on this host cannot be bound: one log line, one
@@ -241,6 +242,33 @@ void tst_UdpWorker::oversizedSendFails()
     QUdpSocket peer;
     peer.writeDatagram("x", QHostAddress(HostIp), Port);
     QVERIFY(!msgs.wait(200));
+}
+
+
+// A field with a leading zero would be read as octal by the socket and reach
+// another host (.041 as .33); the worker sends nothing, reports no send and
+// keeps its socket.
+void tst_UdpWorker::addressWithLeadingZeroNotSent()
+{
+    QUdpSocket octal;
+    QVERIFY(octal.bind(QHostAddress(QStringLiteral("127.0.0.33")), Port));
+    QUdpSocket peer;
+    QVERIFY(peer.bind(QHostAddress(PeerIp), Port));
+    UdpWorker worker;
+    worker.init(HostIp, Port);
+    QSignalSpy errors(&worker, &UdpWorker::error);
+    QSignalSpy sent(&worker, &UdpWorker::sent);
+    worker.send(QStringLiteral("127.0.0.041"), Port, QStringLiteral("55ab01ccaa"));
+    worker.send(QStringLiteral("127.0.0.002"), Port, QStringLiteral("55ab01ccaa"));
+    QCOMPARE(sent.count(), 0);
+    QCOMPARE(errors.count(), 0);
+    // Still open: a plain address goes out.
+    worker.send(PeerIp, Port, QStringLiteral("55ab02"));
+    QCOMPARE(sent.count(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(peer.hasPendingDatagrams(), 1000);
+    QCOMPARE(peer.pendingDatagramSize(), qint64(3));
+    QTest::qWait(100);
+    QVERIFY(!octal.hasPendingDatagrams());
 }
 
 QTEST_GUILESS_MAIN(tst_UdpWorker)
