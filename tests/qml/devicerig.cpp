@@ -497,62 +497,17 @@ QString DeviceRig::versionCommand() const { return ::versionCommand(); }
 
 bool DeviceRig::holdStoreLock(const QString &file, const QString &kind, int ms)
 {
-    static QAtomicInt serial;
-    const QString name = QStringLiteral("rig-lock-%1").arg(serial.fetchAndAddRelaxed(1));
-    const QString path = QDir::current().absoluteFilePath(file);
-    const QString begin = kind == QLatin1String("write")       ? QStringLiteral("begin immediate")
-                          : kind == QLatin1String("exclusive") ? QStringLiteral("begin exclusive")
-                                                               : QString();
-    auto held = QSharedPointer<QSemaphore>::create();
-    auto end = QSharedPointer<QSemaphore>::create();
-    auto ok = QSharedPointer<QAtomicInt>::create(0);
-    QThread *thread = QThread::create([=] {
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(path);
-            if (db.open()) {
-                QSqlQuery q(db);
-                const bool locked = !begin.isEmpty() ? q.exec(begin)
-                                                     : q.exec(QStringLiteral("begin"))
-                                                && q.exec(QStringLiteral("select count(*) from device"))
-                                                && q.next();
-                ok->storeRelaxed(locked ? 1 : 0);
-                held->release();
-                if (locked) {
-                    end->tryAcquire(1, ms);
-                    q.finish();
-                    // A commit would itself wait for the window's readers
-                    // and hold the lock past ms.
-                    q.exec(QStringLiteral("rollback"));
-                }
-            } else {
-                held->release();
-            }
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-    });
-    thread->start();
-    storeLocks << thread;
-    storeLockEnds << end;
-    return held->tryAcquire(1, 10000) && ok->loadRelaxed() == 1;
+    return storeLocks.take(QDir::current().absoluteFilePath(file), kind, ms);
 }
 
 void DeviceRig::releaseStoreLocks()
 {
-    for (QThread *thread : qAsConst(storeLocks)) {
-        thread->wait(30000);
-        delete thread;
-    }
-    storeLocks.clear();
-    storeLockEnds.clear();
+    storeLocks.release();
 }
 
 void DeviceRig::endStoreLocks()
 {
-    for (const QSharedPointer<QSemaphore> &end : qAsConst(storeLockEnds))
-        end->release();
-    releaseStoreLocks();
+    storeLocks.letGo();
 }
 
 namespace {

@@ -11,6 +11,8 @@
 #include <QSemaphore>
 #include <QVariantList>
 
+#include "storelockholder.h"
+
 class FakeDeviceGroup;
 class QProcess;
 class QThread;
@@ -158,8 +160,7 @@ private:
     ReplyForger *forger = nullptr;
     FakeDeviceGroup *group = nullptr;
     RigSerialDevice *serial = nullptr;
-    QList<QThread *> storeLocks;
-    QList<QSharedPointer<QSemaphore>> storeLockEnds;
+    StoreLockHolder storeLocks;
     QTimer heartbeat;
     QElapsedTimer sinceBeat;
     qint64 longestGap = 0;

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "sqlitedb.h"
+#include "storelockholder.h"
 
 namespace {
 
@@ -17,69 +18,14 @@ const qint64 kBusyWaitMs = 5000;
 // What a statement that does not wait may take, on a loaded machine too.
 const qint64 kNoWaitMs = 300;
 
-// Another program's connection to the file: it takes a lock ("write" is
-// BEGIN IMMEDIATE, "exclusive" BEGIN EXCLUSIVE, "read" a read inside a
-// transaction) on a thread of its own and lets go with a rollback after ms,
-// or at once when told.
-class LockHolder
+// Another program's connection to the file.
+class LockHolder : public StoreLockHolder
 {
 public:
-    ~LockHolder() { letGo(); }
-
     bool take(const QString &kind, int ms)
     {
-        static int serial = 0;
-        const QString name = QStringLiteral("holder-%1").arg(++serial);
-        const QString path = QDir::current().absoluteFilePath(kFile);
-        auto held = QSharedPointer<QSemaphore>::create();
-        auto ok = QSharedPointer<bool>::create(false);
-        auto end = QSharedPointer<QSemaphore>::create();
-        ends << end;
-        QThread *thread = QThread::create([=] {
-            {
-                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-                db.setDatabaseName(path);
-                if (db.open()) {
-                    QSqlQuery q(db);
-                    if (kind == QLatin1String("read"))
-                        *ok = q.exec(QStringLiteral("begin")) && q.exec(QStringLiteral("select count(*) from device"))
-                            && q.next();
-                    else
-                        *ok = q.exec(kind == QLatin1String("write") ? QStringLiteral("begin immediate")
-                                                                    : QStringLiteral("begin exclusive"));
-                    held->release();
-                    if (*ok) {
-                        end->tryAcquire(1, ms);
-                        q.finish();
-                        q.exec(QStringLiteral("rollback"));
-                    }
-                } else {
-                    held->release();
-                }
-                db.close();
-            }
-            QSqlDatabase::removeDatabase(name);
-        });
-        threads << thread;
-        thread->start();
-        return held->tryAcquire(1, 10000) && *ok;
+        return StoreLockHolder::take(QDir::current().absoluteFilePath(kFile), kind, ms);
     }
-
-    void letGo()
-    {
-        for (const auto &end : qAsConst(ends))
-            end->release();
-        for (QThread *thread : qAsConst(threads)) {
-            thread->wait(30000);
-            delete thread;
-        }
-        ends.clear();
-        threads.clear();
-    }
-
-private:
-    QList<QSharedPointer<QSemaphore>> ends;
-    QList<QThread *> threads;
 };
 
 } // namespace
