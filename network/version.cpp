@@ -2,7 +2,6 @@
 
 #include "commandframe.h"
 #include "devicecommands.h"
-#include "hextext.h"
 
 
 Version::Version(QObject *parent)
@@ -21,11 +20,8 @@ Version::~Version()
 
 bool Version::isDeviceFrame(const QByteArray &datagram)
 {
-    const int n = datagram.size();
-    if (n < 5 || quint8(datagram.at(0)) != 0x55)
-        return false;
-    const quint16 crc = quint16(quint8(datagram.at(n - 2)) << 8 | quint8(datagram.at(n - 1)));
-    return crc16(datagram.mid(1, n - 3)) == crc;
+    return datagram.size() >= 5 && quint8(datagram.at(0)) == 0x55
+            && frameCrcHolds(datagram, 0, datagram.size());
 }
 
 void Version::init(QString devIp, int frameCnt)

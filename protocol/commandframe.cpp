@@ -18,17 +18,6 @@ int hexField(const QString &hex, int pos, int len)
     return value;
 }
 
-// Whether bytes[at .. at+length-1] end in the CRC-16 of the bytes between
-// the header and the CRC.
-bool crcHolds(const QByteArray &bytes, int at, int length)
-{
-    if (at + length > bytes.size())
-        return false;
-    const int crcAt = at + length - 2;
-    const quint16 crc = quint16(quint8(bytes.at(crcAt)) << 8 | quint8(bytes.at(crcAt + 1)));
-    return crc16(bytes.mid(at + 1, length - 3)) == crc;
-}
-
 // Length of the acknowledgement or read-back reply that begins at bytes[at],
 // 0 when none does.
 int deviceFrameLengthAt(const QByteArray &bytes, int at)
@@ -37,10 +26,10 @@ int deviceFrameLengthAt(const QByteArray &bytes, int at)
         return 0;
     const quint8 code = quint8(bytes.at(at + 1));
     if (code == 0x10 || code == 0xe0)
-        return crcHolds(bytes, at, 5) ? 5 : 0;
+        return frameCrcHolds(bytes, at, 5) ? 5 : 0;
     if (code == 0x11) {
         for (const int length : {ReadBackDigits4ch / 2, ReadBackDigits9ch / 2}) {
-            if (crcHolds(bytes, at, length))
+            if (frameCrcHolds(bytes, at, length))
                 return length;
         }
     }
@@ -48,6 +37,15 @@ int deviceFrameLengthAt(const QByteArray &bytes, int at)
 }
 
 } // namespace
+
+bool frameCrcHolds(const QByteArray &bytes, int at, int length)
+{
+    if (at < 0 || length < 3 || at + length > bytes.size())
+        return false;
+    const int crcAt = at + length - 2;
+    const quint16 crc = quint16(quint8(bytes.at(crcAt)) << 8 | quint8(bytes.at(crcAt + 1)));
+    return crc16(bytes.mid(at + 1, length - 3)) == crc;
+}
 
 int nextSeqNum(int &seqNum)
 {

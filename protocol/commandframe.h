@@ -48,6 +48,10 @@ int readBackWindowCount(const QString &recvHex);
 // decimal. The empty text when the reply is not valid.
 QString readBackToLayoutInfo(const QString &recvHex);
 
+// Whether bytes[at .. at+length-1] end in the CRC-16 (high byte first) of
+// the bytes between its header byte and the CRC.
+bool frameCrcHolds(const QByteArray &bytes, int at, int length);
+
 // Received bytes, in the pieces they came in (the datagrams of one request,
 // in order), with every acknowledgement (0x55, 0x10 or 0xe0, a number, CRC)
 // and every read-back reply (42 or 87 bytes, 0x55 0x11 first, CRC last) cut

@@ -210,20 +210,33 @@ void noteFailure(const QSqlError &error)
     noteFailure(errorText(error));
 }
 
-bool prepareAndRun(QSqlQuery &query, const QString &sql, const QVariantList &values)
+// Runs one statement of query within what the allowance has left, and
+// charges the allowance with what it took; a statement that gave up on a
+// lock leaves the rest of the allowance without waits.
+template <typename Run>
+bool runWithinWait(QSqlQuery &query, Run run)
 {
     limitWait(QSqlDatabase::database(defaultConnectionName(), false));
     QElapsedTimer took;
     took.start();
-    bool done = query.prepare(sql);
-    if (done) {
+    const bool done = run();
+    chargeAllowance(took);
+    if (!done && lockError(query.lastError()))
+        allowance().gaveUp = true;
+    return done;
+}
+
+bool prepareAndRun(QSqlQuery &query, const QString &sql, const QVariantList &values)
+{
+    const bool done = runWithinWait(query, [&] {
+        if (!query.prepare(sql))
+            return false;
         for (const QVariant &value : values)
             query.addBindValue(value);
-        done = query.exec();
-    }
-    chargeAllowance(took);
+        return query.exec();
+    });
     if (!done)
-        noteFailure(query.lastError());
+        noteFailure(errorText(query.lastError()));
     return done;
 }
 
@@ -576,16 +589,8 @@ bool SqliteDb::createDbTable()
     QSqlQuery query(QSqlDatabase::database(defaultConnectionName(), false));
     bool allDone = true;
     for (const QString &sql : statements) {
-        limitWait(QSqlDatabase::database(defaultConnectionName(), false));
-        QElapsedTimer took;
-        took.start();
-        const bool done = query.exec(sql);
-        chargeAllowance(took);
-        if (!done) {
+        if (!runWithinWait(query, [&] { return query.exec(sql); }))
             allDone = false;
-            if (lockError(query.lastError()))
-                allowance().gaveUp = true;
-        }
     }
     return allDone;
 }

@@ -55,12 +55,11 @@ Item {
     property var netReadFor: null
     property var spReadFor: null
     // The current Read: the scene that was current before it, whether a
-    // layout it read has been shown, the scenes that had their own answer,
-    // and whether all four had.
+    // layout it read has been shown, and the scenes that had their own
+    // answer.
     property int readFromScene: 1
     property bool readShown: false
     property var readScenes: ({})
-    property bool readComplete: false
     // A command or run that begins takes the counting state over from
     // any version request still out, and any read-back still out
     // belongs to work that has ended.
@@ -277,6 +276,9 @@ Item {
         tipsRect.tips(qsTr("Read the device\n  Failed"))
         setRequestStatus(request, "Failed")
     }
+
+    // Each of the four scenes has had its own answer.
+    function readAllAnswered() { return Object.keys(readScenes).length === 4 }
 
     // A Read that stopped before every scene had its answer: the scene
     // that was current before it is current again, so that the lit scene
@@ -600,7 +602,6 @@ Item {
         cmdFlow.readFromScene = root.gScenceFlag
         cmdFlow.readShown = false
         cmdFlow.readScenes = {}
-        cmdFlow.readComplete = false
         cmdFlow.startRun()
     }
 
@@ -732,7 +733,6 @@ Item {
         root.gReadTimes += 1
         if (root.gReadTimes === 4) {
             root.gReadTimes = 0
-            cmdFlow.readComplete = true
             cmdFlow.stopRun()
             tipsRect.tips(qsTr("Read the device\n  Succeed"))
             cmdFlow.setRequestStatus(request, "Succeed")
@@ -749,7 +749,7 @@ Item {
         interval: 150
         repeat: true
         onRunningChanged: {
-            if (!running && root.gReadWriteFlag === 0 && !cmdFlow.readComplete)
+            if (!running && root.gReadWriteFlag === 0 && !cmdFlow.readAllAnswered())
                 cmdFlow.readStopped()
         }
         // Scenes 1 to 4, scene 4 once more, then the run ends.
