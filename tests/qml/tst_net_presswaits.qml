@@ -53,13 +53,17 @@ Item {
         // devices (Dev1 at 127.0.0.3 for one); its table is read from the
         // file, so the rows carry their MACs. withoutMacs: the table is
         // made again from names and addresses alone, as a table not read
-        // from the file would be.
-        function boot(count, withoutMacs) {
+        // from the file would be. seed: the file's rows ("name,ip,mac"), in
+        // place of those devices.
+        function boot(count, withoutMacs, seed) {
             folderSerial += 1
             verify(rig.enterFolder("case" + folderSerial))
-            var seed = []
-            for (var i = 0; i < count; ++i)
-                seed.push((count === 1 ? "Dev1" : "S" + i) + "," + ip(i) + "," + mac(i))
+            if (!seed) {
+                seed = []
+                for (var i = 0; i < count; ++i)
+                    seed.push((count === 1 ? "Dev1" : "S" + i) + "," + ip(i) + "," + mac(i))
+            }
+            count = seed.length
             verify(rig.seedDevices("device_db", seed))
             var c = Qt.createComponent("qrc:///main.qml")
             compare(c.status, Component.Ready, c.errorString())
@@ -68,7 +72,7 @@ Item {
             compare(obj("ipCom").currentText, "Adapter1:127.0.0.2")
             var model = obj("ipListModel")
             tryCompare(obj("deviceTable"), "rowCount", count)
-            compare(model.get(0).mac, mac(0))
+            compare(model.get(0).mac, seed[0].split(",")[2])
             if (withoutMacs) {
                 var rows = []
                 for (i = 0; i < count; ++i)
@@ -181,10 +185,11 @@ Item {
         }
 
         // Another program takes the file's exclusive lock (readers wait
-        // too) for lockMs; the press is made and measured until it has
-        // ended, every warning shown meanwhile taken as it shows.
-        function pressUnderLock(act, lockMs) {
-            verify(rig.holdStoreLock("device_db", "exclusive", lockMs))
+        // too) for lockMs (if any); the press is made and measured until it
+        // has ended, every warning shown meanwhile taken as it shows.
+        function pressAndMeasure(act, lockMs) {
+            if (lockMs > 0)
+                verify(rig.holdStoreLock("device_db", "exclusive", lockMs))
             rig.startHeartbeat()
             var begun = rig.nowMs()
             start(act)
@@ -277,7 +282,7 @@ Item {
 
         function test_pressUnderALongLock(data) {
             boot(data.rows, false)
-            var held = pressUnderLock(data.act, 25000)
+            var held = pressAndMeasure(data.act, 25000)
             report(data.tag + " under an exclusive lock of 25 s", held)
             checkHeld(held)
             verify(checkConfigurations(data.tag) >= 1, "a configuration before the commands")
@@ -310,7 +315,7 @@ Item {
 
         function test_rowsWithoutMacsUnderALongLock(data) {
             boot(data.rows, true)
-            var held = pressUnderLock(data.act, 25000)
+            var held = pressAndMeasure(data.act, 25000)
             report(data.tag + ", rows without MACs, under an exclusive lock of 25 s", held)
             checkHeld(held)
             checkConfigurations(data.tag)
@@ -336,7 +341,7 @@ Item {
 
         function test_readUnderAShortLock(data) {
             boot(1, data.withoutMacs)
-            var held = pressUnderLock("read", 2000)
+            var held = pressAndMeasure("read", 2000)
             report("Read, " + data.tag + ", under an exclusive lock of 2 s", held)
             checkHeld(held)
             checkConfigurations("Read, " + data.tag)
@@ -345,6 +350,47 @@ Item {
             compare(status(0), "Succeed")
             compare(commands(ip(0)), [rig.readBackCommand(1), rig.readBackCommand(2),
                                       rig.readBackCommand(3), rig.readBackCommand(4)])
+        }
+    
+        // A device stored with an address or MAC that cannot be sent to:
+        // nothing goes to it (nor to where the socket would read its
+        // address), its row fails, and each press tells why once. Dev1 beside
+        // it is commanded as ever.
+        function test_unreachableDevice_data() {
+            return [
+                // The socket would read .010 as .8, where another device sits.
+                { tag: "address with a leading zero", ip: "127.0.0.010", mac: mac(5),
+                  why: "its IP address must be set again" },
+                { tag: "address out of range", ip: "127.0.0.300", mac: mac(5),
+                  why: "its IP address must be set again" },
+                { tag: "no MAC", ip: ip(5), mac: "", why: "its MAC address is not known" },
+                { tag: "MAC cut short", ip: ip(5), mac: "02007f00", why: "its MAC address is not usable" }
+            ]
+        }
+
+        function test_unreachableDevice(data) {
+            boot(0, false, ["Dev1," + ip(0) + "," + mac(0), "Dev2," + data.ip + "," + data.mac])
+            var table = obj("deviceTable")
+            var held = pressAndMeasure("set", 0)
+            compare(held.warnings, ["Nothing sent to Dev2: " + data.why])
+            compare(notice(), "SCENE\n\tFailed")
+            compare(status(0), "Succeed")
+            compare(status(1), "Failed")
+            compare(commands(ip(0)), [rig.sceneCommand(4, 674, 404, win.g4chCoordScence1, 1)])
+            checkConfigurations("Set beside a device with " + data.tag)
+            for (var i = 1; i < 10; ++i)
+                compare(rig.frames(ip(i)), [], "frames to " + ip(i))
+
+            rig.clearFrames()
+            table.selection.clear()
+            table.selection.select(1)
+            held = pressAndMeasure("read", 0)
+            compare(held.warnings, ["Nothing sent to Dev2: " + data.why])
+            compare(notice(), "Read the device\n  Failed")
+            compare(status(1), "Failed")
+            compare(rig.configFrames(ip(0)), [])
+            for (i = 0; i < 10; ++i)
+                compare(rig.frames(ip(i)), [], "frames to " + ip(i))
         }
     }
 }
