@@ -172,9 +172,8 @@ Item {
     property var press: ({ targets: {}, told: false })
 
     function beginPress(list) {
-        var targets = {}
-        list.forEach(function (row) { targets[row] = lookUp(row, true) })
-        press = { targets: targets, told: false }
+        press = { targets: {}, told: false, storeReason: "" }
+        list.forEach(function (row) { press.targets[row] = lookUp(row, true) })
     }
 
     // An address is sent only as four decimal numbers from 0 to 255
@@ -202,8 +201,17 @@ Item {
         }
         var mac = t.rowMac
         if (mac === "" && fileAllowed) {
-            mac = sqlite.getMacDb(r.name)
-            var reason = mac === "" ? sqlite.lastError() : ""
+            var reason = press.storeReason
+            if (reason === "") {
+                mac = sqlite.getMacDb(r.name)
+                // The lookup gives "" for a name the file lacks and for a
+                // file it could not read alike, and the store's last error
+                // may be an earlier statement's. The stored-mode list tells
+                // its own error: it tells which. Once the file could not be
+                // read the press asks it no more.
+                if (mac === "")
+                    reason = press.storeReason = sqlite.readModeNames4ch().error || ""
+            }
             if (reason !== "") {
                 t.why = qsTr("the store could not be read: ") + reason
                 return t
