@@ -217,7 +217,9 @@ Item {
                 return t
             }
         }
-        if (!/^[0-9a-fA-F]{12}$/.test(mac)) {
+        // Six bytes in hex digits, written with separators or without: the
+        // configuration reads the digits and skips the rest.
+        if (!/^[0-9a-fA-F]{12}$/.test(mac.replace(/[:.\- ]/g, ""))) {
             t.why = mac === "" ? qsTr("its MAC address is not known") : qsTr("its MAC address is not usable")
             return t
         }
