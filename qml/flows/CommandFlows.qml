@@ -169,7 +169,7 @@ Item {
     // on another program's lock of the file. A row without its MAC has it
     // looked up in the file by name once, as the press begins, so that the
     // press waits one busy wait of the store at most.
-    property var press: ({ targets: {}, told: false })
+    property var press: ({ targets: {}, told: false, storeReason: "" })
 
     function beginPress(list) {
         press = { targets: {}, told: false, storeReason: "" }
