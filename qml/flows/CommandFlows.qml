@@ -157,24 +157,155 @@ Item {
     }
 
     function setRequestStatus(request, status) {
-        if (request.net)
+        if (request && request.net)
             setStatus(rowOfRequest(request), status)
     }
 
-    // Status (unless empty), the device's stored MAC and address, and, for
-    // the first row of a press, the configuration call; returns the address.
-    // One press starts one configuration: while it runs further calls send
-    // nothing, but rows handled over several turns could outlast it and
-    // start a second one with another row's address.
-    function prepare(row, status, configure) {
-        if (status !== "")
-            setStatus(row, status)
-        var name = ipListModel.get(row).name
-        root.gMacAddr = sqlite.getMacDb(name)
-        var devIp = sqlite.getDeviceIpDb(name)
-        if (configure)
-            udpCtrl.setDevice(root.gMacAddr, devIp)
-        return devIp
+    // ---- the devices of a press ----
+    // A press is all that one click starts: a single command over every
+    // turn its rows take, or every step of a batch run. Its rows are
+    // commanded at the MAC and address that the row holds, which are the
+    // file's (read at start-up, stored since), so that no step or turn waits
+    // on another program's lock of the file. A row without its MAC has it
+    // looked up in the file by name once, as the press begins, so that the
+    // press waits one busy wait of the store at most.
+    property var press: ({ targets: {}, told: false, storeReason: "" })
+
+    function beginPress(list) {
+        press = { targets: {}, told: false, storeReason: "" }
+        list.forEach(function (row) { press.targets[row] = lookUp(row, true) })
+    }
+
+    // An address is sent only as four decimal numbers from 0 to 255
+    // written plainly: a socket reads a field with a leading zero as octal.
+    function plainAddress(ip) {
+        var m = /^(\d{1,3})\.(\d{1,3})\.(\d{1,3})\.(\d{1,3})$/.exec(ip || "")
+        if (!m)
+            return false
+        for (var i = 1; i <= 4; ++i) {
+            if (Number(m[i]) > 255 || String(Number(m[i])) !== m[i])
+                return false
+        }
+        return true
+    }
+
+    // Where the device of a row is reached: its name, what the row held
+    // when it was looked at, the MAC and address to send to, and why there
+    // is none ("" when there is). The file is asked only when fileAllowed.
+    function lookUp(row, fileAllowed) {
+        var r = ipListModel.get(row)
+        var t = { name: r.name, rowIp: r.ip, rowMac: r.mac || "", ip: "", mac: "", why: "" }
+        if (!plainAddress(r.ip)) {
+            t.why = qsTr("its IP address must be set again")
+            return t
+        }
+        var mac = t.rowMac
+        if (mac === "" && fileAllowed) {
+            var reason = press.storeReason
+            if (reason === "") {
+                mac = sqlite.getMacDb(r.name)
+                // The lookup gives "" for a name the file lacks and for a
+                // file it could not read alike, and the store's last error
+                // may be an earlier statement's. The stored-mode list tells
+                // its own error: it tells which. Once the file could not be
+                // read the press asks it no more.
+                if (mac === "")
+                    reason = press.storeReason = sqlite.readModeNames4ch().error || ""
+            }
+            if (reason !== "") {
+                t.why = qsTr("the store could not be read: ") + reason
+                return t
+            }
+        }
+        // Six bytes in hex digits, written with separators or without: the
+        // configuration reads the digits and skips the rest.
+        if (!/^[0-9a-fA-F]{12}$/.test(mac.replace(/[:.\- ]/g, ""))) {
+            t.why = mac === "" ? qsTr("its MAC address is not known") : qsTr("its MAC address is not usable")
+            return t
+        }
+        t.ip = r.ip
+        t.mac = mac
+        return t
+    }
+
+    // The device of a row of the current press; a row that the press did
+    // not begin with, or that has changed since, is taken as it is now,
+    // without the file.
+    function targetOf(row) {
+        var r = ipListModel.get(row)
+        var t = press.targets[row]
+        if (!t || t.name !== r.name || t.rowIp !== r.ip || t.rowMac !== (r.mac || "")) {
+            t = lookUp(row, false)
+            press.targets[row] = t
+        }
+        return t
+    }
+
+    // "A", "A and B", "A, B and C", "A, B, C and 5 more".
+    function nameList(names) {
+        if (names.length === 1)
+            return names[0]
+        if (names.length <= 3)
+            return names.slice(0, -1).join(", ") + qsTr(" and ") + names[names.length - 1]
+        return names.slice(0, 3).join(", ") + qsTr(" and %1 more").arg(names.length - 3)
+    }
+
+    // The targets of list's rows; the press tells once why rows of it get
+    // nothing.
+    function targetsOf(list) {
+        var targets = {}, byWhy = {}, order = []
+        list.forEach(function (row) {
+            var t = targetOf(row)
+            targets[row] = t
+            if (t.why === "")
+                return
+            if (!byWhy[t.why]) {
+                byWhy[t.why] = []
+                order.push(t.why)
+            }
+            byWhy[t.why].push(t.name)
+        })
+        if (order.length > 0 && !press.told) {
+            press.told = true
+            var lines = order.map(function (why) {
+                return qsTr("Nothing sent to %1: %2").arg(nameList(byWhy[why])).arg(why)
+            })
+            console.warn(lines.join("; "))
+            tipsDialog.tips("warning", lines.join("\n"))
+        }
+        return targets
+    }
+
+    function reachable(targets, list) {
+        return list.filter(function (row) { return targets[row].why === "" })
+    }
+
+    // Commands the rows of list, rowsPerTurn rows a turn. Each row takes
+    // status (unless empty); a row whose device can be reached then takes
+    // send(row, ip), the first of them after the configuration call. A row
+    // whose device cannot be reached gets nothing: its miss comes in the
+    // next turn, as the controller reports a command it could not send, and
+    // counts as a device's. One press starts one configuration: while it
+    // runs further calls send nothing, but rows handled over several turns
+    // could outlast it and start a second one with another row's address.
+    function commandRows(list, status, send) {
+        var targets = targetsOf(list)
+        var configured = false
+        eachRow(list, function (row) {
+            var t = targets[row]
+            if (status !== "")
+                setStatus(row, status)
+            if (t.why !== "") {
+                Qt.callLater(function () { cmdFlow.netMiss(row) })
+                return
+            }
+            root.gMacAddr = t.mac
+            if (!configured) {
+                configured = true
+                udpCtrl.setDevice(t.mac, t.ip)
+            }
+            send(row, t.ip)
+        })
     }
 
     function windows() {
@@ -422,11 +553,20 @@ Item {
             if (!cmdFlow.netGuards(list, true,
                                    qsTr("Computer IP must be in the same network as device IP")))
                 return
-            root.gDevTabCurrentRow = list[0]
-            var devIp = cmdFlow.prepare(list[0], "Processing", true)
+            var row = list[0]
+            root.gDevTabCurrentRow = row
+            cmdFlow.beginPress(list)
+            var t = cmdFlow.targetsOf(list)[row]
             cmdFlow.workMark += 1
             cmdFlow.versionOnly = true
-            udpCtrl.readVersion(devIp)
+            if (t.why !== "") {
+                cmdFlow.netVersionFail()
+                return
+            }
+            cmdFlow.setStatus(row, "Processing")
+            root.gMacAddr = t.mac
+            udpCtrl.setDevice(t.mac, t.ip)
+            udpCtrl.readVersion(t.ip)
         } else {
             cmdFlow.workMark += 1
             cmdFlow.versionOnly = true
@@ -444,6 +584,7 @@ Item {
                                    qsTr("Computer IP must be in the same network as device IP")))
                 return
             cmdFlow.beginSingle(0, list.length)
+            cmdFlow.beginPress(list)
         } else {
             if (!cmdFlow.portOpen()) {
                 tipsDialog.tips("info", qsTr("Please open the serial port."))
@@ -468,8 +609,7 @@ Item {
         var nine = chs.length === 9
         if (cmdFlow.onNet()) {
             var scene = root.gScenceFlag, border = root.gBorderEn
-            cmdFlow.eachRow(list, function (row, first) {
-                var devIp = cmdFlow.prepare(row, "Processing", first)
+            cmdFlow.commandRows(list, "Processing", function (row, devIp) {
                 console.log("udp set scence", scene)
                 if (nine)
                     udpCtrl.anyFourSplit9ch(row, devIp, scene, W, H, coord, border)
@@ -497,8 +637,9 @@ Item {
                                    qsTr("Computer IP must be in the same network as device IP")))
                 return
             root.gSettingFlag = 1
-            cmdFlow.eachRow(list, function (row, first) {
-                udpCtrl.setResolution(row, cmdFlow.prepare(row, "Disposing", first), code)
+            cmdFlow.beginPress(list)
+            cmdFlow.commandRows(list, "Disposing", function (row, devIp) {
+                udpCtrl.setResolution(row, devIp, code)
             })
         } else {
             if (!cmdFlow.portOpen()) {
@@ -524,8 +665,9 @@ Item {
                 return
             root.gSettingFlag = 1
             var border = root.gBorderEn
-            cmdFlow.eachRow(list, function (row, first) {
-                udpCtrl.setBorder(row, cmdFlow.prepare(row, "Processing", first), border)
+            cmdFlow.beginPress(list)
+            cmdFlow.commandRows(list, "Processing", function (row, devIp) {
+                udpCtrl.setBorder(row, devIp, border)
             })
         } else {
             if (!cmdFlow.portOpen()) {
@@ -568,9 +710,9 @@ Item {
         root.gSettingFlag = 1
         if (net) {
             var seconds = playTimeEdit.text
-            cmdFlow.eachRow(list, function (row, first) {
+            cmdFlow.beginPress(list)
+            cmdFlow.commandRows(list, "Processing", function (row, devIp) {
                 root.gDevTabCurrentRow = row
-                var devIp = cmdFlow.prepare(row, "Processing", first)
                 if (kind === 2)
                     udpCtrl.playScence(row, devIp)
                 else if (kind === 3)
@@ -599,6 +741,9 @@ Item {
         }
         // A run stopped early must not count its scenes into this one.
         root.gReadTimes = 0
+        // The file is asked, if at all, now: a wait in a step would hold
+        // back the steps after it.
+        cmdFlow.beginPress(cmdFlow.onNet() ? cmdFlow.rows() : [])
         cmdFlow.readFromScene = root.gScenceFlag
         cmdFlow.readShown = false
         cmdFlow.readScenes = {}
@@ -614,12 +759,21 @@ Item {
                 cmdFlow.stopRun()
                 return
             }
-            root.gDevTabCurrentRow = list[0]
-            var devIp = cmdFlow.prepare(list[0], "Processing", true)
+            var row = list[0]
+            root.gDevTabCurrentRow = row
+            var t = cmdFlow.targetsOf(list)[row]
+            if (t.why !== "") {
+                cmdFlow.readFailed(null)
+                cmdFlow.setStatus(row, "Failed")
+                return
+            }
+            cmdFlow.setStatus(row, "Processing")
+            root.gMacAddr = t.mac
+            udpCtrl.setDevice(t.mac, t.ip)
             // Marked first: a read-back still out ends with a failure
             // during the call, which this step's run takes.
-            cmdFlow.netReadFor = cmdFlow.readRequest(true, devIp, root.gMacAddr)
-            udpCtrl.readBack(devIp, root.gScenceFlag)
+            cmdFlow.netReadFor = cmdFlow.readRequest(true, t.ip, t.mac)
+            udpCtrl.readBack(t.ip, root.gScenceFlag)
         } else {
             cmdFlow.spReadFor = cmdFlow.readRequest(false, "", "")
             serialPort.readBack(root.gScenceFlag)
@@ -645,6 +799,9 @@ Item {
             tipsDialog.tips("info", qsTr("Please open the serial port."))
             return
         }
+        // The file is asked, if at all, now: a wait in a step would hold
+        // back the steps after it.
+        cmdFlow.beginPress(net ? cmdFlow.rows() : [])
         cmdFlow.startRun()
     }
 
@@ -669,10 +826,16 @@ Item {
                 cmdFlow.stopRun()
                 return
             }
+            // No device of the run can be reached: it ends here.
+            if (cmdFlow.reachable(cmdFlow.targetsOf(list), list).length === 0) {
+                list.forEach(function (row) { cmdFlow.setStatus(row, "Failed") })
+                tipsRect.tips(qsTr("Volume set\n\tFailed"))
+                cmdFlow.stopRun()
+                return
+            }
             var status = manyDevTimer.flag === 1 ? "Processing" : ""
             var scene = root.gScenceFlag, border = root.gBorderEn
-            cmdFlow.eachRow(list, function (row, first) {
-                var devIp = cmdFlow.prepare(row, status, first)
+            cmdFlow.commandRows(list, status, function (row, devIp) {
                 if (n === 9)
                     udpCtrl.anyFourSplit9ch(row, devIp, scene, W, H, coord, border)
                 else
