@@ -17,12 +17,12 @@ constexpr int ReplyWaitMs = 400;
 // well over the latest answers seen (1150 ms).
 constexpr qint64 ReadBackLatenessMs = 1500;
 
-// The whole read-back replies in bytes, in order, where each begins: 0x55
-// 0x11, then 87 or 42 bytes in all with a CRC that holds. The longer is
-// tried first, as a reply is judged by its whole length.
-QVector<QPair<int, int>> readBackRepliesIn(const QByteArray &bytes)
+// How many whole read-back replies bytes hold: 0x55 0x11, then 87 or 42
+// bytes in all with a CRC that holds, anywhere. The longer is tried first,
+// as a reply is judged by its whole length.
+int readBackRepliesIn(const QByteArray &bytes)
 {
-    QVector<QPair<int, int>> found;
+    int found = 0;
     int at = 0;
     while (at + 1 < bytes.size()) {
         int length = 0;
@@ -35,7 +35,7 @@ QVector<QPair<int, int>> readBackRepliesIn(const QByteArray &bytes)
             }
         }
         if (length > 0) {
-            found.append({at, length});
+            ++found;
             at += length;
         } else {
             ++at;
@@ -234,7 +234,14 @@ void SpControl::startRequest(Request kind, const QString &cmd)
         readBackNo = readBackNo == 0xffffffffu ? 1 : readBackNo + 1;
         readBackJudged = true;
         readBackSend = sends;
-        ledger.requestSent(deviceKey, readBackNo, clock.elapsed());
+        const qint64 now = clock.elapsed();
+        // While an earlier request may still be answered, the replies that
+        // follow are that answer and this one's in an order the device
+        // chooses: this request can take none of them.
+        readBackClear = !ledger.earlierAwaited(deviceKey, readBackNo, now);
+        if (!readBackClear)
+            qDebug() << "read back asked while an earlier one may still be answered";
+        ledger.requestSent(deviceKey, readBackNo, now);
     }
 }
 
@@ -254,17 +261,17 @@ void SpControl::workerSent()
     bufferVerdicts.clear();
 }
 
-// The read-back replies in a delivery, each with what the ledger made of it;
+// What the ledger made of each read-back reply in a delivery, in order;
 // those new since the last delivery are counted now, for request (or for
 // none). A reply that came before the last read-back request went out
 // cannot answer it: when no earlier request awaits an answer, it is not
 // counted at all.
-QVector<SpControl::FoundReadBack> SpControl::countReadBacks(const QByteArray &bytes, quint32 request,
-                                                            bool beforeReadBackLeft)
+QVector<ReadBackLedger::Reply> SpControl::countReadBacks(const QByteArray &bytes, quint32 request,
+                                                         bool beforeReadBackLeft)
 {
-    const QVector<QPair<int, int>> replies = readBackRepliesIn(bytes);
+    const int replies = readBackRepliesIn(bytes);
     const qint64 now = clock.elapsed();
-    for (int i = bufferVerdicts.size(); i < replies.size(); ++i) {
+    for (int i = bufferVerdicts.size(); i < replies; ++i) {
         ReadBackLedger::Reply verdict = ReadBackLedger::Reply::Unasked;
         if (!beforeReadBackLeft || ledger.earlierAwaited(deviceKey, readBackNo, now))
             verdict = ledger.replyArrived(deviceKey, request, now);
@@ -272,11 +279,7 @@ QVector<SpControl::FoundReadBack> SpControl::countReadBacks(const QByteArray &by
             qDebug() << "read back of an earlier request, ignored";
         bufferVerdicts.append(verdict);
     }
-    QVector<FoundReadBack> found;
-    for (int i = 0; i < replies.size(); ++i)
-        found.append({replies.at(i).first, replies.at(i).second,
-                      bufferVerdicts.value(i, ReadBackLedger::Reply::Unasked)});
-    return found;
+    return bufferVerdicts.mid(0, replies);
 }
 
 void SpControl::recvAck(QByteArray ack)
@@ -326,25 +329,12 @@ void SpControl::readBack(int mode)
 void SpControl::saveReadBackInfo(QByteArray readBackInfo)
 {
     const bool judged = readBackJudged && replyCounts(Request::ReadBack);
-    const QVector<FoundReadBack> replies =
+    const QVector<ReadBackLedger::Reply> replies =
             countReadBacks(readBackInfo, judged ? readBackNo : ReadBackLedger::NoRequest, false);
     if (!judged)
         return;
     // Each delivery carries everything received since the request was sent.
-    // The replies that answer earlier requests are no part of this one's.
-    QByteArray rest;
-    int from = 0;
-    int own = -1;
-    for (const FoundReadBack &r : replies) {
-        if (r.verdict == ReadBackLedger::Reply::Earlier) {
-            rest += readBackInfo.mid(from, r.at - from);
-            from = r.at + r.length;
-        } else if (r.verdict == ReadBackLedger::Reply::Own) {
-            own = r.length;
-        }
-    }
-    rest += readBackInfo.mid(from);
-    readBackBuf = bytesToHexText(rest);
+    readBackBuf = bytesToHexText(readBackInfo);
     int windows = 0;
     if (readBackBuf.size() == ReadBackDigits4ch) {
         qDebug() << "get read back 4ch";
@@ -357,10 +347,10 @@ void SpControl::saveReadBackInfo(QByteArray readBackInfo)
     }
     if (readBackWindowCount(readBackBuf) != windows)
         return; // bad CRC or header: wait on, the time-out decides
-    if (own != rest.size()) {
-        // Not counted as this request's answer: wait on, the time-out decides.
-        qDebug() << "read back not of this request, ignored";
-        return;
+    // Only the one reply counted as this request's answer.
+    if (!readBackClear || replies.size() != 1 || replies.first() != ReadBackLedger::Reply::Own) {
+        qDebug() << "read back not told from an earlier request's, ignored";
+        return; // wait on, the time-out decides
     }
     const QString info = readBackToLayoutInfo(readBackBuf);
     if (windows == 9)

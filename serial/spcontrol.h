@@ -28,9 +28,10 @@ class SpWorker;
 // A read-back reply names neither its scene nor its request, and a device
 // may answer a request after its wait has ended, even while a later one
 // waits. So every read-back reply that comes on the link, also between
-// requests, is counted against the requests that went out (ReadBackLedger);
-// a read-back takes only a reply that no earlier request may still be
-// answered by, and waits on past one that may.
+// requests, is counted against the requests that went out (ReadBackLedger).
+// A read-back takes a reply only when no earlier request could still be
+// answered as it went out; otherwise it ends at its time-out, as a reply
+// for it could not be told from the earlier one's.
 class SpControl : public QObject
 {
     Q_OBJECT
@@ -87,14 +88,9 @@ private:
     bool replyCounts(Request kind) const;
     void portLost(quint32 lost);
 
-    struct FoundReadBack {
-        int at;
-        int length;
-        ReadBackLedger::Reply verdict;
-    };
     void deviceBytes(const QByteArray &bytes);
     void workerSent();
-    QVector<FoundReadBack> countReadBacks(const QByteArray &bytes, quint32 request, bool beforeReadBackLeft);
+    QVector<ReadBackLedger::Reply> countReadBacks(const QByteArray &bytes, quint32 request, bool beforeReadBackLeft);
 
     QThread *spThread = nullptr;
     SpWorker *spWorker = nullptr;
@@ -121,6 +117,7 @@ private:
     QString deviceKey;           // the port last opened
     quint32 readBackNo = 0;      // the last read-back request
     bool readBackJudged = false; // it waits and takes replies
+    bool readBackClear = false;  // no earlier request awaited an answer as it went out
     // Frames handed to the current worker, and how many of them it has
     // sent: a delivery holds what came since the worker's last send, so
     // until the read-back's own frame has gone out it holds nothing for it.

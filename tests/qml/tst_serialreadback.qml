@@ -148,14 +148,16 @@ Item {
         }
 
         // The scene 2 answer of the first Read comes 1150 ms late, the
-        // others 300 ms. The first Read fails at scene 2; Read pressed again
-        // after press ms reads scene 1 while that answer is still coming (or
-        // after it came), and must read every scene as its own.
+        // others 300 ms. The first Read fails at scene 2. Read pressed again
+        // after press ms asks for scene 1 while that answer is still coming,
+        // so that its reply cannot be told from the late one, and fails; or
+        // after it came, and reads every scene. A Read after the failed one
+        // reads every scene too, and S1 + Set stores scene 1's own layout.
         function test_lateAnswerThenReadAgain_data() {
             return [
-                { tag: "read again 0.3 s after the failure", press: 300 },
-                { tag: "read again 0.5 s after the failure", press: 500 },
-                { tag: "read again 3.2 s after the failure", press: 3200 }
+                { tag: "read again 0.3 s after the failure", press: 300, succeeds: false },
+                { tag: "read again 0.5 s after the failure", press: 500, succeeds: false },
+                { tag: "read again 3.2 s after the failure", press: 3200, succeeds: true }
             ]
         }
 
@@ -179,6 +181,12 @@ Item {
                 else if (m[1] === "2" && lateAt < 0)
                     lateAt = Number(m[3])
             }
+            var third = ""
+            if (failedText(second)) {
+                pressReadAfterFailure(300)
+                third = readEnded()
+            }
+            var last = scenesHeld()
 
             // S1 and Set: what goes into the device's scene 1.
             mouseClick(obj("sceneBtn1"))
@@ -191,11 +199,18 @@ Item {
             var stored = storedFullWindow(cmds[0])
 
             console.log(data.tag + ": second Read \"" + second.replace(/\s+/g, " ") + "\", scenes hold windows "
-                        + held.join(",") + ", S1 + Set stores window " + stored + " full screen, the late answer "
-                        + (lateAt - asked[2]) + " ms into the next scene 1 request")
-            // Never a wrong scene behind Succeed; here every scene is read as its own.
-            compare(second, "Read the device\n  Succeed")
-            compare(held, [1, 2, 3, 4])
+                        + held.join(",") + (third ? ", third Read \"" + third.replace(/\s+/g, " ") + "\"" : "")
+                        + ", then S1 + Set stores window " + stored + " full screen; the late answer came "
+                        + (lateAt - asked[2]) + " ms into the second Read's scene 1 request")
+            // Never a wrong scene behind Succeed.
+            if (second === "Read the device\n  Succeed")
+                compare(held, [1, 2, 3, 4])
+            else
+                verify(failedText(second), second)
+            compare(second === "Read the device\n  Succeed", data.succeeds)
+            if (third)
+                compare(third, "Read the device\n  Succeed")
+            compare(last, [1, 2, 3, 4])
             compare(stored, 1)
         }
 

@@ -945,7 +945,7 @@ void TestSpControl::readBackOfAnEarlierRequest_data()
     // Scene s of the device holds window s full screen. Read is pressed,
     // then again pressAfter ms after each failure; each entry of reads is
     // what one Read took, scene by scene (see readAll). A queueing device is
-    // made prompt for the last Read, once the queue has failed twice.
+    // made prompt for the last Read.
     QTest::addColumn<int>("lateOne");   // the read-back answered late, counted from 1 (0: none)
     QTest::addColumn<int>("lateMs");
     QTest::addColumn<int>("otherMs");   // every other answer
@@ -953,16 +953,20 @@ void TestSpControl::readBackOfAnEarlierRequest_data()
     QTest::addColumn<int>("pressAfter");
     QTest::addColumn<QStringList>("reads");
 
-    // The late answer of scene 2 arrives about 300, 100 ms into the next
-    // Read's scene 1 request, or long before it.
+    // Scene 2's late answer comes within the next Read's scene 1 request,
+    // about 300 or 100 ms into it, or 25 ms after that request's own answer:
+    // which of the two answers which request cannot be told, so that scene
+    // fails, and the Read after it reads every scene.
     QTest::newRow("one answer 1150 ms late, read again 0.3 s after")
-        << 2 << 1150 << 300 << false << 300 << QStringList{"1x", "1234"};
+        << 2 << 1150 << 300 << false << 300 << QStringList{"1x", "x", "1234"};
     QTest::newRow("one answer 1150 ms late, read again 0.5 s after")
-        << 2 << 1150 << 300 << false << 500 << QStringList{"1x", "1234"};
+        << 2 << 1150 << 300 << false << 500 << QStringList{"1x", "x", "1234"};
+    QTest::newRow("one answer 1150 ms late, read again 0.25 s after, answers crossing")
+        << 2 << 1150 << 300 << false << 250 << QStringList{"1x", "x", "1234"};
+    // The late answer comes before the next Read, long before or 200 ms
+    // before its first request, whose own answer then comes at once.
     QTest::newRow("one answer 1150 ms late, read again 3.2 s after")
         << 2 << 1150 << 300 << false << 3200 << QStringList{"1x", "1234"};
-    // The late answer comes between the two Reads, 200 ms before the next
-    // request, whose own answer then comes at once.
     QTest::newRow("one answer 1150 ms late, the others prompt, read again 0.8 s after")
         << 2 << 1150 << 30 << false << 800 << QStringList{"1x", "1234"};
     // Longer than the link's wait: each Read fails at scene 1, and the old
@@ -1014,7 +1018,8 @@ void TestSpControl::readBackOfAnEarlierRequest()
         figures += QString(", the late answer %1 ms into the next request").arg(into);
     }
     qInfo("%s", qPrintable(figures));
-    // Never a scene that took another's layout; here every scene its own.
+    // Never a scene that took another's layout: each Read takes its scenes
+    // in order, or fails.
     QCOMPARE(got, reads);
 }
 
