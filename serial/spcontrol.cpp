@@ -3,6 +3,7 @@
 #include "commandframe.h"
 #include "devicecommands.h"
 #include "hextext.h"
+#include "portname.h"
 #include "spworker.h"
 #include "windowconversion.h"
 
@@ -11,11 +12,44 @@
 
 namespace {
 constexpr int ReplyWaitMs = 400;
+// How long after it went out (or after the device last answered) a
+// read-back request may still be answered: one step of a batch Read,
+// well over the latest answers seen (1150 ms).
+constexpr qint64 ReadBackLatenessMs = 1500;
+
+// How many whole read-back replies bytes hold: 0x55 0x11, then 87 or 42
+// bytes in all with a CRC that holds, anywhere. The longer is tried first,
+// as a reply is judged by its whole length.
+int readBackRepliesIn(const QByteArray &bytes)
+{
+    int found = 0;
+    int at = 0;
+    while (at + 1 < bytes.size()) {
+        int length = 0;
+        if (quint8(bytes.at(at)) == 0x55 && quint8(bytes.at(at + 1)) == 0x11) {
+            for (const int n : {ReadBackDigits9ch / 2, ReadBackDigits4ch / 2}) {
+                if (frameCrcHolds(bytes, at, n)) {
+                    length = n;
+                    break;
+                }
+            }
+        }
+        if (length > 0) {
+            ++found;
+            at += length;
+        } else {
+            ++at;
+        }
+    }
+    return found;
+}
 }
 
 SpControl::SpControl(QObject *parent)
     : QObject(parent)
+    , ledger(ReadBackLatenessMs)
 {
+    clock.start();
     // A coarse timer may end the wait up to 5% early.
     ackTimer.setTimerType(Qt::PreciseTimer);
     makeIdlePair();
@@ -69,6 +103,21 @@ bool SpControl::openSerialPort(QString com)
 
     if (spWorker->open(com)) {
         connect(spWorker, &SpWorker::portGone, this, [this, opened] { portLost(opened); });
+        // Every delivery is seen, also while no read-back waits, so that a
+        // late answer is counted whenever it comes.
+        connect(spWorker, &SpWorker::sent, this, [this, opened] {
+            if (opened == link)
+                workerSent();
+        });
+        connect(spWorker, &SpWorker::readyReadData, this, [this, opened](const QByteArray &bytes) {
+            if (opened == link)
+                deviceBytes(bytes);
+        });
+        deviceKey = acceptedPortName(com);
+        sends = 0;
+        sendsDone = 0;
+        readBackSend = 0;
+        bufferVerdicts.clear();
         spWorker->moveToThread(spThread);
         spThread->start(QThread::InheritPriority);
         return true;
@@ -108,6 +157,7 @@ void SpControl::sendCmd(QString cmd)
 {
     const QString frame = frameing(cmd);
     ackTimer.start(ReplyWaitMs);
+    ++sends;
     emit controlReadySend(frame);
 }
 
@@ -130,6 +180,7 @@ void SpControl::disconnectReplies()
     disconnect(spWorker, SIGNAL(readyReadData(QByteArray)), this, SLOT(recvAck(QByteArray)));
     disconnect(spWorker, SIGNAL(readyReadData(QByteArray)), this, SLOT(saveVersion(QByteArray)));
     disconnect(spWorker, SIGNAL(readyReadData(QByteArray)), this, SLOT(saveReadBackInfo(QByteArray)));
+    readBackJudged = false;
 }
 
 // The device of a request that waits while the port is opened or closed can
@@ -164,9 +215,9 @@ void SpControl::startRequest(Request kind, const QString &cmd)
         connect(spWorker, SIGNAL(readyReadData(QByteArray)), this, SLOT(recvAck(QByteArray)));
         break;
     case Request::ReadBack:
+        // Its replies come through deviceBytes, which sees every delivery.
         readBackBuf.clear();
         connect(&ackTimer, SIGNAL(timeout()), this, SLOT(noReadBack()));
-        connect(spWorker, SIGNAL(readyReadData(QByteArray)), this, SLOT(saveReadBackInfo(QByteArray)));
         break;
     case Request::Version:
         versionBuf.clear();
@@ -179,6 +230,56 @@ void SpControl::startRequest(Request kind, const QString &cmd)
     pending = kind;
     raiseReplyBarrier();
     sendCmd(cmd);
+    if (kind == Request::ReadBack) {
+        readBackNo = readBackNo == 0xffffffffu ? 1 : readBackNo + 1;
+        readBackJudged = true;
+        readBackSend = sends;
+        const qint64 now = clock.elapsed();
+        // While an earlier request may still be answered, the replies that
+        // follow are that answer and this one's in an order the device
+        // chooses: this request can take none of them.
+        readBackClear = !ledger.earlierAwaited(deviceKey, readBackNo, now);
+        if (!readBackClear)
+            qDebug() << "read back asked while an earlier one may still be answered";
+        ledger.requestSent(deviceKey, readBackNo, now);
+    }
+}
+
+// A delivery of the current worker: all it has received since its last send.
+void SpControl::deviceBytes(const QByteArray &bytes)
+{
+    const bool readBackLeft = sendsDone >= readBackSend;
+    if (readBackLeft && readBackJudged && replyCounts(Request::ReadBack))
+        saveReadBackInfo(bytes);
+    else
+        countReadBacks(bytes, ReadBackLedger::NoRequest, !readBackLeft);
+}
+
+void SpControl::workerSent()
+{
+    ++sendsDone;
+    bufferVerdicts.clear();
+}
+
+// What the ledger made of each read-back reply in a delivery, in order;
+// those new since the last delivery are counted now, for request (or for
+// none). A reply that came before the last read-back request went out
+// cannot answer it: when no earlier request awaits an answer, it is not
+// counted at all.
+QVector<ReadBackLedger::Reply> SpControl::countReadBacks(const QByteArray &bytes, quint32 request,
+                                                         bool beforeReadBackLeft)
+{
+    const int replies = readBackRepliesIn(bytes);
+    const qint64 now = clock.elapsed();
+    for (int i = bufferVerdicts.size(); i < replies; ++i) {
+        ReadBackLedger::Reply verdict = ReadBackLedger::Reply::Unasked;
+        if (!beforeReadBackLeft || ledger.earlierAwaited(deviceKey, readBackNo, now))
+            verdict = ledger.replyArrived(deviceKey, request, now);
+        if (verdict == ReadBackLedger::Reply::Earlier)
+            qDebug() << "read back of an earlier request, ignored";
+        bufferVerdicts.append(verdict);
+    }
+    return bufferVerdicts.mid(0, replies);
 }
 
 void SpControl::recvAck(QByteArray ack)
@@ -227,7 +328,10 @@ void SpControl::readBack(int mode)
 
 void SpControl::saveReadBackInfo(QByteArray readBackInfo)
 {
-    if (!replyCounts(Request::ReadBack))
+    const bool judged = readBackJudged && replyCounts(Request::ReadBack);
+    const QVector<ReadBackLedger::Reply> replies =
+            countReadBacks(readBackInfo, judged ? readBackNo : ReadBackLedger::NoRequest, false);
+    if (!judged)
         return;
     // Each delivery carries everything received since the request was sent.
     readBackBuf = bytesToHexText(readBackInfo);
@@ -243,6 +347,11 @@ void SpControl::saveReadBackInfo(QByteArray readBackInfo)
     }
     if (readBackWindowCount(readBackBuf) != windows)
         return; // bad CRC or header: wait on, the time-out decides
+    // Only the one reply counted as this request's answer.
+    if (!readBackClear || replies.size() != 1 || replies.first() != ReadBackLedger::Reply::Own) {
+        qDebug() << "read back not told from an earlier request's, ignored";
+        return; // wait on, the time-out decides
+    }
     const QString info = readBackToLayoutInfo(readBackBuf);
     if (windows == 9)
         qDebug().noquote() << "get read back xy:" << info;

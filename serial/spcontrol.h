@@ -2,9 +2,13 @@
 #define SPCONTROL_H
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <QVector>
+
+#include "readbackledger.h"
 
 class QThread;
 class SpWorker;
@@ -20,6 +24,14 @@ class SpWorker;
 // request with the text that had arrived before. A port that goes away while
 // open (its device unplugged) is closed by the worker and reported as a port
 // that failed to open; a request then waiting ends at its time-out too.
+//
+// A read-back reply names neither its scene nor its request, and a device
+// may answer a request after its wait has ended, even while a later one
+// waits. So every read-back reply that comes on the link, also between
+// requests, is counted against the requests that went out (ReadBackLedger).
+// A read-back takes a reply only when no earlier request could still be
+// answered as it went out; otherwise it ends at its time-out, as a reply
+// for it could not be told from the earlier one's.
 class SpControl : public QObject
 {
     Q_OBJECT
@@ -76,6 +88,10 @@ private:
     bool replyCounts(Request kind) const;
     void portLost(quint32 lost);
 
+    void deviceBytes(const QByteArray &bytes);
+    void workerSent();
+    QVector<ReadBackLedger::Reply> countReadBacks(const QByteArray &bytes, quint32 request, bool beforeReadBackLeft);
+
     QThread *spThread = nullptr;
     SpWorker *spWorker = nullptr;
     QTimer ackTimer;
@@ -94,6 +110,23 @@ private:
     // Counts the opens and closes of the port: the loss of a port is
     // reported only while the link it was opened for is still the one open.
     quint32 link = 0;
+
+    // The read-back requests of the link and the replies of its device.
+    ReadBackLedger ledger;
+    QElapsedTimer clock;
+    QString deviceKey;           // the port last opened
+    quint32 readBackNo = 0;      // the last read-back request
+    bool readBackJudged = false; // it waits and takes replies
+    bool readBackClear = false;  // no earlier request awaited an answer as it went out
+    // Frames handed to the current worker, and how many of them it has
+    // sent: a delivery holds what came since the worker's last send, so
+    // until the read-back's own frame has gone out it holds nothing for it.
+    quint64 sends = 0;
+    quint64 sendsDone = 0;
+    quint64 readBackSend = 0;
+    // What the ledger made of each read-back reply in the worker's buffer
+    // so far, in order: each delivery carries them all again.
+    QVector<ReadBackLedger::Reply> bufferVerdicts;
 };
 
 #endif // SPCONTROL_H

@@ -110,4 +110,5 @@ void SpWorker::send(QString cmd)
     if (port->isOpen())
         port->write(bytes);
     recvBuffer.clear();
+    emit sent();
 }

@@ -22,6 +22,9 @@ signals:
     // The open port failed under the worker (its device removed, the line
     // hung up) and has been closed.
     void portGone();
+    // A send has emptied recvBuffer: every later delivery holds only bytes
+    // that came after that send.
+    void sent();
 
 public slots:
     bool open(QString com);

@@ -470,6 +470,23 @@ void DeviceRig::setSerialAnswerDelay(int ms)
         serial->setAnswerDelay(ms);
 }
 
+void DeviceRig::setSerialLateReadBack(int nth, int ms)
+{
+    if (serial)
+        serial->setLateReadBack(nth, ms);
+}
+
+void DeviceRig::setSerialInTurn(bool inTurn)
+{
+    if (serial)
+        serial->setInTurn(inTurn);
+}
+
+QStringList DeviceRig::serialReadBackLog() const
+{
+    return serial ? serial->readBackLog() : QStringList();
+}
+
 QString DeviceRig::commandOf(const QString &frameHex) const
 {
     if (frameHex.size() < 10 || !frameHex.startsWith(QLatin1String("55")))

@@ -87,6 +87,15 @@ public:
     Q_INVOKABLE void setSerialVersion(const QString &text);
     // The device answers ms after a frame (30 by default).
     Q_INVOKABLE void setSerialAnswerDelay(int ms);
+    // The nth read-back request from now on (1 the next) is answered ms
+    // late instead; 0 for none.
+    Q_INVOKABLE void setSerialLateReadBack(int nth, int ms);
+    // The device works through its frames one at a time, each taking the
+    // answer delay from when the one before was answered.
+    Q_INVOKABLE void setSerialInTurn(bool inTurn);
+    // Read-back requests and answers since clearSerialFrames, on the
+    // device's clock, in order: "asked S at MS", "answered S at MS".
+    Q_INVOKABLE QStringList serialReadBackLog() const;
 
     // ---- what the protocol functions make ----
     // The command text of a valid frame (without header, sequence and CRC),

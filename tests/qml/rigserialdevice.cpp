@@ -51,6 +51,7 @@ void RigSerialDevice::clearFrames()
 {
     QMutexLocker locker(&guard);
     rx.clear();
+    readBacks.clear();
 }
 
 void RigSerialDevice::setScene(int scene, const QByteArray &frame)
@@ -69,6 +70,25 @@ void RigSerialDevice::setAnswerDelay(int ms)
 {
     QMutexLocker locker(&guard);
     answerDelayMs = qMax(QuietMs, ms);
+}
+
+void RigSerialDevice::setLateReadBack(int nth, int ms)
+{
+    QMutexLocker locker(&guard);
+    lateNth = nth > 0 ? readBacksSeen + nth : 0;
+    lateMs = ms;
+}
+
+void RigSerialDevice::setInTurn(bool one)
+{
+    QMutexLocker locker(&guard);
+    inTurn = one;
+}
+
+QStringList RigSerialDevice::readBackLog() const
+{
+    QMutexLocker locker(&guard);
+    return readBacks;
 }
 
 bool RigSerialDevice::open()
@@ -98,28 +118,46 @@ void RigSerialDevice::answer()
     QMutexLocker locker(&guard);
     QByteArray reply;
     const quint8 code = quint8(frame.at(1));
+    int delay = answerDelayMs;
+    int scene = 0;
+    if (code == 0xa6) {
+        scene = QString::number(quint8(frame.at(2)), 16).toInt();
+        if (++readBacksSeen == lateNth)
+            delay = qMax(QuietMs, lateMs);
+        readBacks << QStringLiteral("asked %1 at %2").arg(scene).arg(device->elapsedMs() - QuietMs);
+    }
     if (deviceMode == QLatin1String("silent"))
         reply.clear();
     else if (code == 0xa6)
-        reply = scenes.value(QString::number(quint8(frame.at(2)), 16).toInt());
+        reply = scenes.value(scene);
     else if (code == 0xff)
         reply = version;
     else
         reply = FakeDevice::ackFor(quint8(frame.at(frame.size() - 3)), deviceMode != QLatin1String("reject"));
     const QString hex = QString::fromLatin1(frame.toHex());
-    const int later = answerDelayMs - QuietMs;
+    qint64 later = delay - QuietMs;
+    if (inTurn) {
+        const qint64 now = device->elapsedMs();
+        const qint64 at = qMax(now - QuietMs, busyUntilMs) + delay;
+        later = at - now;
+        busyUntilMs = at;
+    }
     if (later > 0) {
         // The device takes its time: other frames may come and be answered
         // meanwhile, each at its own time.
-        QTimer::singleShot(later, Qt::PreciseTimer, context, [this, reply, hex]() {
+        QTimer::singleShot(int(later), Qt::PreciseTimer, context, [this, reply, hex, scene]() {
             if (!reply.isEmpty())
                 device->write(reply);
             QMutexLocker locker(&guard);
             rx << hex;
+            if (scene > 0 && !reply.isEmpty())
+                readBacks << QStringLiteral("answered %1 at %2").arg(scene).arg(device->elapsedMs());
         });
         return;
     }
     if (!reply.isEmpty())
         device->write(reply);
     rx << hex;
+    if (scene > 0 && !reply.isEmpty())
+        readBacks << QStringLiteral("answered %1 at %2").arg(scene).arg(device->elapsedMs());
 }

@@ -42,6 +42,16 @@ public:
     void setVersion(const QByteArray &text);
     // Answers ms after the last byte of a frame instead of 30 ms.
     void setAnswerDelay(int ms);
+    // The nth read-back request from now on (1 the next) is answered ms
+    // after its last byte instead; 0 for none.
+    void setLateReadBack(int nth, int ms);
+    // Works through its frames one at a time: a frame's answer delay counts
+    // from the moment the previous answer went out when that is later.
+    void setInTurn(bool inTurn);
+    // Each read-back request received and each read-back answer sent, in
+    // order since clearFrames: "asked S at MS" and "answered S at MS", S
+    // the scene, MS on the device's clock.
+    QStringList readBackLog() const;
 
 private:
     static constexpr int QuietMs = 30;
@@ -64,6 +74,12 @@ private:
     QHash<int, QByteArray> scenes;
     QByteArray version;
     int answerDelayMs = QuietMs;
+    int lateNth = 0;
+    int lateMs = 0;
+    int readBacksSeen = 0;
+    bool inTurn = false;
+    qint64 busyUntilMs = 0;
+    QStringList readBacks;
 };
 
 #endif // RIGSERIALDEVICE_H

@@ -144,7 +144,13 @@ void FakeSerialDevice::onReadyRead()
     if (answerer) {
         const Answer a = answerer(bytes);
         if (!a.bytes.isEmpty()) {
-            QTimer::singleShot(qMax(0, a.afterMs), Qt::PreciseTimer, this, [this, a] {
+            const qint64 now = clock.elapsed();
+            qint64 due = now + qMax(0, a.afterMs);
+            if (oneAtATime) {
+                due = qMax(now, busyUntilMs) + qMax(0, a.afterMs);
+                busyUntilMs = due;
+            }
+            QTimer::singleShot(int(due - now), Qt::PreciseTimer, this, [this, a] {
                 if (!devicePort)
                     return;
                 sent.append({clock.elapsed(), a.bytes});

@@ -50,6 +50,10 @@ public:
     struct Answer { int afterMs; QByteArray bytes; };
     using Answerer = std::function<Answer(const QByteArray &chunk)>;
     void answerEach(Answerer answer);
+    // A device that works through its requests one at a time: an answer's
+    // delay counts from the moment the previous answer went out when that is
+    // later than the chunk's arrival. Answers so far keep their times.
+    void setInTurn(bool inTurn) { oneAtATime = inTurn; }
     // Each answer with the time it went out (ms since start()).
     QList<Chunk> answers() const { return sent; }
     qint64 elapsedMs() const { return clock.elapsed(); }
@@ -70,6 +74,8 @@ private:
     QList<Chunk> rxChunks;
     QList<Chunk> sent;
     Answerer answerer;
+    bool oneAtATime = false;
+    qint64 busyUntilMs = 0;
     QElapsedTimer clock;
 };
 

@@ -112,6 +112,51 @@ QString nineCoord()
     return f.join(",") + ",0,674,404";
 }
 
+// Scene s of a device whose scene s holds window s full screen (1920 x 1080).
+QByteArray sceneFrame(int scene)
+{
+    QList<QList<int>> windows;
+    for (int k = 1; k <= 4; ++k)
+        windows.append(k == scene ? QList<int>{0, 0, 1918, 1078} : QList<int>{0, 0, 0, 0});
+    return readBackReply(windows, 3);
+}
+
+QString sceneText(int scene)
+{
+    return readBackToLayoutInfo(QString::fromLatin1(sceneFrame(scene).toHex()));
+}
+
+// One press of "Read" as the window runs it: scenes 1 to 4, one request
+// each, the first 150 ms after the press and each further one 1500 ms after
+// the one before; the first failure ends it. For each scene asked, the scene
+// whose layout it took ("1" to "4"), "x" for a failure, "?" for anything else.
+QString readAll(SpControl &ctl, Outcomes &out)
+{
+    QString took;
+    const qint64 press = out.now();
+    for (int scene = 1; scene <= 4; ++scene) {
+        QTest::qWait(int(qMax<qint64>(0, press + 150 + 1500 * (scene - 1) - out.now())));
+        const int before = out.events.size();
+        ctl.readBack(scene);
+        QElapsedTimer t;
+        t.start();
+        while (out.events.size() == before && t.elapsed() < 1500)
+            QTest::qWait(5);
+        if (out.events.size() != before + 1)
+            return took + QLatin1Char('?');
+        const Outcomes::Event &e = out.events.at(before);
+        if (e.name != QLatin1String("readBackSuccess"))
+            return took + QLatin1Char(e.name == QLatin1String("readBackFail") ? 'x' : '?');
+        char got = '?';
+        for (int s = 1; s <= 4; ++s) {
+            if (e.text == sceneText(s))
+                got = char('0' + s);
+        }
+        took += QLatin1Char(got);
+    }
+    return took;
+}
+
 } // namespace
 
 class TestSpControl : public QObject
@@ -147,6 +192,8 @@ private slots:
     void versionTextBeforeCloseCounts();
     void goneDeviceReportedAndReopened_data();
     void goneDeviceReportedAndReopened();
+    void readBackOfAnEarlierRequest_data();
+    void readBackOfAnEarlierRequest();
 
 private:
     bool openDevice(SpControl &ctl);
@@ -891,6 +938,89 @@ void TestSpControl::goneDeviceReportedAndReopened()
     QCOMPARE(out.events.size(), 1);
     QCOMPARE(out.events[0].name, QString("getAck"));
     QCOMPARE(failed.count(), 1);
+}
+
+void TestSpControl::readBackOfAnEarlierRequest_data()
+{
+    // Scene s of the device holds window s full screen. Read is pressed,
+    // then again pressAfter ms after each failure; each entry of reads is
+    // what one Read took, scene by scene (see readAll). A queueing device is
+    // made prompt for the last Read.
+    QTest::addColumn<int>("lateOne");   // the read-back answered late, counted from 1 (0: none)
+    QTest::addColumn<int>("lateMs");
+    QTest::addColumn<int>("otherMs");   // every other answer
+    QTest::addColumn<bool>("inTurn");   // one request at a time, otherMs each
+    QTest::addColumn<int>("pressAfter");
+    QTest::addColumn<QStringList>("reads");
+
+    // Scene 2's late answer comes within the next Read's scene 1 request,
+    // about 300 or 100 ms into it, or 25 ms after that request's own answer:
+    // which of the two answers which request cannot be told, so that scene
+    // fails, and the Read after it reads every scene.
+    QTest::newRow("one answer 1150 ms late, read again 0.3 s after")
+        << 2 << 1150 << 300 << false << 300 << QStringList{"1x", "x", "1234"};
+    QTest::newRow("one answer 1150 ms late, read again 0.5 s after")
+        << 2 << 1150 << 300 << false << 500 << QStringList{"1x", "x", "1234"};
+    QTest::newRow("one answer 1150 ms late, read again 0.25 s after, answers crossing")
+        << 2 << 1150 << 300 << false << 250 << QStringList{"1x", "x", "1234"};
+    // The late answer comes before the next Read, long before or 200 ms
+    // before its first request, whose own answer then comes at once.
+    QTest::newRow("one answer 1150 ms late, read again 3.2 s after")
+        << 2 << 1150 << 300 << false << 3200 << QStringList{"1x", "1234"};
+    QTest::newRow("one answer 1150 ms late, the others prompt, read again 0.8 s after")
+        << 2 << 1150 << 30 << false << 800 << QStringList{"1x", "1234"};
+    // Longer than the link's wait: each Read fails at scene 1, and the old
+    // answers, still coming, mislead no later Read.
+    QTest::newRow("one request at a time, 700 ms each")
+        << 0 << 0 << 700 << true << 300 << QStringList{"x", "x", "1234"};
+    QTest::newRow("one request at a time, 450 ms each")
+        << 0 << 0 << 450 << true << 300 << QStringList{"x", "x", "1234"};
+}
+
+void TestSpControl::readBackOfAnEarlierRequest()
+{
+    QFETCH(int, lateOne);
+    QFETCH(int, lateMs);
+    QFETCH(int, otherMs);
+    QFETCH(bool, inTurn);
+    QFETCH(int, pressAfter);
+    QFETCH(QStringList, reads);
+    LogCapture log;
+    SpControl ctl;
+    QVERIFY(openDevice(ctl));
+    Outcomes out(ctl);
+
+    struct Device { int each; QList<qint64> asked; };
+    auto device = QSharedPointer<Device>::create();
+    device->each = otherMs;
+    FakeSerialDevice *line = dev;
+    line->setInTurn(inTurn);
+    line->answerEach([=](const QByteArray &chunk) -> FakeSerialDevice::Answer {
+        if (chunk.size() < 6 || quint8(chunk.at(1)) != 0xa6)
+            return {0, QByteArray()};
+        device->asked << line->elapsedMs();
+        const bool late = device->asked.size() == lateOne;
+        return {late ? lateMs : device->each, sceneFrame(quint8(chunk.at(2)))};
+    });
+
+    QStringList got;
+    for (int i = 0; i < reads.size(); ++i) {
+        if (i > 0) {
+            QTest::qWait(pressAfter);
+            if (inTurn && i == reads.size() - 1)
+                device->each = 30;
+        }
+        got << readAll(ctl, out);
+    }
+    QString figures = "reads " + got.join(" ");
+    if (lateOne > 0 && device->asked.size() > lateOne) {
+        const qint64 into = device->asked.at(lateOne - 1) + lateMs - device->asked.at(lateOne);
+        figures += QString(", the late answer %1 ms into the next request").arg(into);
+    }
+    qInfo("%s", qPrintable(figures));
+    // Never a scene that took another's layout: each Read takes its scenes
+    // in order, or fails.
+    QCOMPARE(got, reads);
 }
 
 QTEST_GUILESS_MAIN(TestSpControl)
