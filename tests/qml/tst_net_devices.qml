@@ -533,7 +533,13 @@ Item {
                 { tag: "another row's", ip: "127.0.0.4", hint: taken },
                 { tag: "another row's, leading zero", ip: "127.0.0.04", hint: taken },
                 { tag: "another network", ip: "10.0.0.5", hint: outside },
-                { tag: "third field differs", ip: "127.0.1.3", hint: outside }
+                { tag: "third field differs", ip: "127.0.1.3", hint: outside },
+                // Every address of the computer, not only the chosen adapter's.
+                { tag: "loopback's own, which the adapter list leaves out", ip: "127.0.0.1", hint: own },
+                { tag: "another adapter's, in the same network", ip: "127.0.0.9", hint: own,
+                  hosts: "127.0.0.2,127.0.0.9," },
+                { tag: "another adapter's, listed first", ip: "127.0.0.9", hint: own,
+                  hosts: "127.0.0.9,127.0.0.2,", adapter: 1 }
             ]
         }
 
@@ -541,6 +547,11 @@ Item {
             rig = Qt.createQmlObject("import quor.test 1.0; DeviceRig {}", top)
             verify(rig.startDevice("127.0.0.3"))
             boot([["Dev1", "127.0.0.3", "02007f000003"], ["Dev2", "127.0.0.4", "02007f000004"]])
+            if (data.hosts) {
+                obj("timerCtrl").updateIpTriggered(data.hosts)
+                obj("ipCom").currentIndex = data.adapter || 0
+                compare(obj("ipCom").currentText, "Adapter" + ((data.adapter || 0) + 1) + ":127.0.0.2")
+            }
             var dialog = openDialogOn(0)
             typeInto("ipEdit", data.ip)
             mouseClick(obj("okBtn"))
