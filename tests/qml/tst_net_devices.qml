@@ -695,6 +695,38 @@ Item {
             win.gSettingFlag = 0
         }
 
+        // A device stored with a leading zero in its address, as an earlier
+        // version wrote it: nothing is sent to it and its row fails, the
+        // others are commanded, and the operator is told to set its address
+        // again.
+        function test_leadingZeroAddressMustBeSetAgain_data() {
+            return [
+                { tag: "Set", rows: [0, 1], button: "previewBtn", status: ["Succeed", "Failed"] },
+                { tag: "Read Version", rows: [1], button: "readVersionBtn", status: [null, "Failed"] }
+            ]
+        }
+
+        function test_leadingZeroAddressMustBeSetAgain(data) {
+            rig = Qt.createQmlObject("import quor.test 1.0; DeviceRig {}", top)
+            verify(rig.startDevice("127.0.0.3"))
+            verify(rig.startDevice("127.0.0.33"))
+            boot([["Dev1", "127.0.0.3", "02007f000003"], ["Dev2", "127.0.0.041", "02007f000029"]])
+            select(data.rows)
+            mouseClick(obj("helpBtn"))
+            mouseClick(obj(data.button))
+            var model = obj("ipListModel")
+            tryVerify(function () { return model.get(1).status === "Failed" }, 5000)
+            if (data.status[0] !== null)
+                tryCompare(model.get(0), "status", data.status[0], 5000)
+            var tips = Find.object(win, "tipsDialog")
+            verify(tips !== null && tips.visible, "no notice says why the row failed")
+            compare(tips.title, "Warning")
+            compare(tips.informativeText,
+                    "The stored IP of Dev2 (127.0.0.041) cannot be used: set the IP again with \"Set\".")
+            // Nor does anything reach the host that the octal reading names.
+            compare(rig.frames("127.0.0.33"), [])
+        }
+
         // ---- link tabs ----
 
         function test_serialTabDisablesSearchAndTable() {
