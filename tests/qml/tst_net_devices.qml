@@ -377,6 +377,28 @@ Item {
             compare(obj("ipListModel").get(0).name, "Cam")
         }
 
+        // A name with an emoji, pasted as the operator does: six characters,
+        // kept whole, taken by the device and stored.
+        function test_pastedEmojiNameStoredWhole() {
+            rig = Qt.createQmlObject("import quor.test 1.0; DeviceRig {}", top)
+            verify(rig.startDevice("127.0.0.3"))
+            boot([["Dev1", "127.0.0.3", "02007f000003"]])
+            var dialog = openDialogOn(0)
+            var name = "abcde\ud83d\ude00"
+            var source = Qt.createQmlObject("import QtQuick 2.4; TextInput { visible: false }", top)
+            source.text = name
+            source.selectAll()
+            source.copy()
+            source.destroy()
+            typeInto("nameEdit", "")
+            keyClick(Qt.Key_V, Qt.ControlModifier)
+            compare(dialog.nameEditText, name)
+            mouseClick(obj("okBtn"))
+            tryCompare(dialog, "visible", false, 3000)
+            compare(obj("ipListModel").get(0).name, name)
+            compare(store.getInfoDb("name", 1), name)
+        }
+
         // Answers to configurations the dialog did not ask for leave it alone.
         function test_foreignAnswersChangeNothing() {
             boot([["Dev1", "192.168.1.101", "0a0b0c0d0e01"]])
