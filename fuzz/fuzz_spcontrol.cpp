@@ -94,18 +94,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(out->total() == 1 && out->readBacks == QStringList{expected});
     } else {
         // The time-out decides, on the text of the last delivery (which
-        // holds all bytes since the request), frames cut out.
+        // holds all bytes since the request). What the text may hold, not
+        // how frames are cut out of it: only printable characters, only
+        // bytes that came, no whole frame; plain text is reported as it
+        // came, and an unprintable byte that no frame can take away leaves
+        // no version.
         for (const Datagram &d : deliveries)
             control->saveVersion(d.bytes);
         FUZZ_CHECK(out->total() == 0);
         control->noVersion();
-        QString expected;
-        if (!deliveries.isEmpty())
-            expected = refVersionText({deliveries.last().bytes});
-        if (expected.isEmpty())
-            FUZZ_CHECK(out->total() == 1 && out->versionFails == 1);
-        else
-            FUZZ_CHECK(out->total() == 1 && out->versions == QStringList{expected});
+        FUZZ_CHECK(out->total() == 1);
+        const QByteArray last = deliveries.isEmpty() ? QByteArray() : deliveries.last().bytes;
+        if (out->versions.size() == 1) {
+            const QString text = out->versions.first();
+            FUZZ_CHECK(!text.isEmpty() && refPrintable(text));
+            FUZZ_CHECK(isSubsequence(text.toUtf8(), last));
+            FUZZ_CHECK(!holdsDeviceFrame(text.toUtf8()));
+        }
+        if (isPlainText(last))
+            FUZZ_CHECK(last.isEmpty() ? out->versionFails == 1
+                                      : out->versions == QStringList{QString::fromUtf8(last)});
+        if (holdsUnprintableByte(last) && !last.contains(char(0x55)))
+            FUZZ_CHECK(out->versionFails == 1);
     }
     return 0;
 }

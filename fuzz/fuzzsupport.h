@@ -166,37 +166,84 @@ inline int refDeviceFrameAt(const QByteArray &b, int at)
     return 0;
 }
 
-// The version text of the pieces a reply came in: acknowledgements and
-// read-back replies cut out of their joined bytes, from the left, a frame
-// taken whole before anything inside it; then what is left of each piece up
-// to its first NUL, as UTF-8, joined.
-inline QString refVersionText(const QVector<QByteArray> &pieces)
+// What a version text may hold, checked one code point at a time against
+// the kinds of character a line of text is made of: letters, marks,
+// numbers, punctuation, symbols and spaces. Everything else (controls,
+// format characters, other separators, surrogates, private use, unassigned
+// code points, noncharacters) and U+FFFD, which stands for bytes that were
+// no UTF-8, is not.
+inline bool refPrintable(const QString &text)
 {
-    QByteArray all;
-    QVector<int> owner;
-    for (int p = 0; p < pieces.size(); ++p) {
-        all += pieces.at(p);
-        owner.insert(owner.size(), pieces.at(p).size(), p);
-    }
-    QVector<QByteArray> left(pieces.size());
-    int at = 0;
-    while (at < all.size()) {
-        const int n = refDeviceFrameAt(all, at);
-        if (n > 0) {
-            at += n;
-        } else {
-            left[owner.at(at)].append(all.at(at));
-            ++at;
+    for (const uint c : text.toUcs4()) {
+        if (c == 0xfffd || (c >= 0xfdd0 && c <= 0xfdef) || (c & 0xfffe) == 0xfffe)
+            return false;
+        switch (QChar::category(c)) {
+        case QChar::Letter_Uppercase: case QChar::Letter_Lowercase: case QChar::Letter_Titlecase:
+        case QChar::Letter_Modifier: case QChar::Letter_Other:
+        case QChar::Mark_NonSpacing: case QChar::Mark_SpacingCombining: case QChar::Mark_Enclosing:
+        case QChar::Number_DecimalDigit: case QChar::Number_Letter: case QChar::Number_Other:
+        case QChar::Punctuation_Connector: case QChar::Punctuation_Dash: case QChar::Punctuation_Open:
+        case QChar::Punctuation_Close: case QChar::Punctuation_InitialQuote:
+        case QChar::Punctuation_FinalQuote: case QChar::Punctuation_Other:
+        case QChar::Symbol_Math: case QChar::Symbol_Currency: case QChar::Symbol_Modifier:
+        case QChar::Symbol_Other:
+        case QChar::Separator_Space:
+            break;
+        default:
+            return false;
         }
     }
-    QString text;
-    for (const QByteArray &piece : left) {
-        int end = 0;
-        while (end < piece.size() && piece.at(end) != '\0')
-            ++end;
-        text += QString::fromUtf8(piece.constData(), end);
+    return true;
+}
+
+// Whether part holds the bytes of whole in order, others between them
+// allowed: a text made only of what was received.
+inline bool isSubsequence(const QByteArray &part, const QByteArray &whole)
+{
+    int at = 0;
+    for (const char ch : part) {
+        while (at < whole.size() && whole.at(at) != ch)
+            ++at;
+        if (at == whole.size())
+            return false;
+        ++at;
     }
-    return text;
+    return true;
+}
+
+// Whether an acknowledgement or read-back reply begins anywhere in b.
+inline bool holdsDeviceFrame(const QByteArray &b)
+{
+    for (int at = 0; at < b.size(); ++at) {
+        if (refDeviceFrameAt(b, at) > 0)
+            return true;
+    }
+    return false;
+}
+
+// Bytes that can only be a version text as they are: well-formed UTF-8 of
+// printable characters, no NUL, and no 0x55, so that no frame can begin in
+// them.
+inline bool isPlainText(const QByteArray &b)
+{
+    if (b.contains('\0') || b.contains(char(0x55)))
+        return false;
+    const QString text = QString::fromUtf8(b);
+    return text.toUtf8() == b && refPrintable(text);
+}
+
+// Whether the bytes up to the first NUL hold one that no printable UTF-8
+// text holds: a C0 control, DEL, or 0xc0, 0xc1, 0xf5 .. 0xff.
+inline bool holdsUnprintableByte(const QByteArray &b)
+{
+    for (const char ch : b) {
+        const quint8 u = quint8(ch);
+        if (u == 0)
+            return false;
+        if (u < 0x20 || u == 0x7f || u == 0xc0 || u == 0xc1 || u >= 0xf5)
+            return true;
+    }
+    return false;
 }
 
 // Value of a hex digit; anything else counts as 0.

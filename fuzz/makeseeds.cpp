@@ -121,6 +121,10 @@ int main(int argc, char **argv)
     write("version", "text-then-readback", datagram(QByteArray("V1.0") + bytes(rb4)));
     write("version", "readback-split-text", datagram(bytes(rb9.left(60))) + datagram(bytes(rb9.mid(60)))
                                                 + datagram(QByteArray("V2")));
+    // A device answering late in halves: the rest of one reply, then the
+    // start of the next; a stray frame start before the text.
+    write("version", "readback-rest-and-start", datagram(bytes(rb4.mid(21))) + datagram(bytes(rb4.left(21))));
+    write("version", "stray-before-text", datagram(QByteArray("\x55\x10V1.0")));
 
     QByteArray reply = bytes(QStringLiteral("001a2b3c4d5e") + QStringLiteral("00").repeated(7)
                              + QStringLiteral("6401a8c0") + QStringLiteral("00").repeated(18));
@@ -141,6 +145,7 @@ int main(int argc, char **argv)
     write("spcontrol", "version-late-ack", QByteArray("\2\0", 2) + datagram(bytes(ack1))
                                                + datagram(bytes(ack1) + QByteArray("V1.0")));
     write("spcontrol", "version-late-readback", QByteArray("\2\0", 2) + datagram(bytes(rb4)));
+    write("spcontrol", "version-stray-bytes", QByteArray("\2\0", 2) + datagram(QByteArray("\x55\x10V1.0")));
 
     write("store", "plain", QByteArray("\0Studio A", 9));
     write("store", "utf8", QByteArray(1, 0) + QString::fromUtf8("演播室 1").toUtf8());

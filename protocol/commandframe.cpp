@@ -36,6 +36,42 @@ int deviceFrameLengthAt(const QByteArray &bytes, int at)
     return 0;
 }
 
+// Whether a character may stand in a version line: letters, marks, digits,
+// punctuation, symbols and spaces of any script. Control and format
+// characters, line and paragraph separators, surrogates, private-use and
+// unassigned code points and noncharacters are no text a device means to
+// show; nor is U+FFFD, which stands for bytes that were no UTF-8.
+bool isPrintable(uint ucs4)
+{
+    if (ucs4 == 0xfffd || QChar::isNonCharacter(ucs4))
+        return false;
+    switch (QChar::category(ucs4)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Other_PrivateUse:
+    case QChar::Other_NotAssigned:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool isPrintableText(const QString &text)
+{
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        uint ucs4 = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ucs4 = QChar::surrogateToUcs4(c, text.at(++i));
+        if (!isPrintable(ucs4))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool frameCrcHolds(const QByteArray &bytes, int at, int length)
@@ -160,10 +196,13 @@ QString versionText(const QByteArray &bytes)
 
 QString versionText(const QList<QByteArray> &pieces)
 {
-    QString text;
+    // A character may be split over two datagrams: the pieces' bytes are
+    // joined before they are read as UTF-8.
+    QByteArray bytes;
     for (const QByteArray &rest : withoutDeviceFrames(pieces)) {
         const int nul = rest.indexOf('\0');
-        text += QString::fromUtf8(nul < 0 ? rest : rest.left(nul));
+        bytes += nul < 0 ? rest : rest.left(nul);
     }
-    return text;
+    const QString text = QString::fromUtf8(bytes);
+    return isPrintableText(text) ? text : QString();
 }

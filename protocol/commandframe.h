@@ -63,10 +63,14 @@ QList<QByteArray> withoutDeviceFrames(const QList<QByteArray> &pieces);
 // The text of a version reply. A device frame is never part of it: the late
 // answer of an earlier request arriving meanwhile, alone or beside the text.
 // What is left of the bytes once device frames are cut out is taken as
-// UTF-8 up to its first NUL byte.
+// UTF-8 up to its first NUL byte. Only printable text is a version: letters,
+// marks, digits, punctuation, symbols and spaces of any script. A text that
+// holds anything else (a control byte, bytes that are no UTF-8, the rest of
+// a frame whose start came earlier) gives the empty text, no version.
 QString versionText(const QByteArray &bytes);
-// The same for a reply received in pieces: each piece's text up to its own
-// first NUL, joined in order; a frame spanning pieces is cut out as well.
+// The same for a reply received in pieces: each piece's bytes up to its own
+// first NUL, joined in order and then read; a frame spanning pieces is cut
+// out as well.
 QString versionText(const QList<QByteArray> &pieces);
 
 #endif // COMMANDFRAME_H

@@ -1,6 +1,7 @@
 import QtQuick 2.4
 import QtQuick.Controls 1.4
 import QtQuick.Dialogs 1.2
+import "textCut.js" as TextCut
 
 // Asks for the name to store the preview's layout under. The dialog only
 // collects the name; its holder saves.
@@ -35,13 +36,10 @@ Dialog {
             height: 26
             anchors.centerIn: parent
 
-            // At most 12 characters and no blanks around the name: cut
-            // first, then trimmed.
+            // At most 12 characters, cut whole, and no blanks around the
+            // name: cut first, then trimmed.
             onLengthChanged: {
-                var name = text
-                if (name.length > 12)
-                    name = name.substring(0, 12)
-                name = name.trim()
+                var name = TextCut.firstCharacters(text, 12).trim()
                 if (name !== text) {
                     var cursor = Math.min(cursorPosition, name.length)
                     text = name

@@ -1,6 +1,7 @@
 import QtQuick 2.4
 import QtQuick.Controls 1.4
 import QtQuick.Dialogs 1.2
+import "textCut.js" as TextCut
 
 // Renames and re-addresses one device. The dialog only collects the input;
 // the interface answers its signals.
@@ -38,13 +39,14 @@ Dialog {
             pending = null
     }
 
-    // Keeps a field at its first `limit` characters and without white space
-    // at either end.
+    // Keeps a field at its first `limit` characters, whole ones, and
+    // without white space at either end.
     function tidy(field, limit) {
-        if (field.length > limit) {
+        var kept = TextCut.firstCharacters(field.text, limit)
+        if (kept !== field.text) {
             var cursor = field.cursorPosition
-            field.text = field.text.substring(0, limit)
-            field.cursorPosition = Math.min(cursor, limit)
+            field.text = kept
+            field.cursorPosition = Math.min(cursor, kept.length)
         }
         var trimmed = field.text.trim()
         if (trimmed !== field.text)

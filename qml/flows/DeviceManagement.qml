@@ -68,13 +68,28 @@ QtObject {
         var host = plainAddress(linkGrp.hostAddress())
         if (host === "" || host.split(".").slice(0, 3).join(".") !== fields.slice(0, 3).join("."))
             return qsTr("Computer IP must be in the same network as device IP")
-        if (ip === host)
+        if (isComputerAddress(ip))
             return qsTr("This IP is the computer's own！")
         for (var i = 0; i < ipListModel.count; ++i) {
             if (i !== root.gDevTabCurrentRow && plainAddress(ipListModel.get(i).ip) === ip)
                 return qsTr("Another device already has this IP！")
         }
         return ""
+    }
+
+    // Whether the plain address ip is one of the computer's: any adapter's
+    // that the adapter choice lists, not only the chosen one's, and
+    // loopback's own, which the list leaves out. A device given one of them
+    // could not be told from the computer.
+    function isComputerAddress(ip) {
+        if (ip === "127.0.0.1")
+            return true
+        var hosts = linkGrp.hostAddresses()
+        for (var i = 0; i < hosts.length; ++i) {
+            if (plainAddress(hosts[i]) === ip)
+                return true
+        }
+        return false
     }
 
     // The dialog's address, plain, shown as such; null, with the reason in

@@ -45,6 +45,17 @@ GroupBox {
         return addressOf(adapterBox.currentText)
     }
 
+    // Every host address the adapter choice lists, the chosen one among them.
+    function hostAddresses() {
+        var list = []
+        for (var i = 0; i < ipItems.count; ++i) {
+            var address = addressOf(ipItems.get(i).text)
+            if (address !== "")
+                list.push(address)
+        }
+        return list
+    }
+
     function fillAdapters(hostIpList) {
         var items = hostIpList.split(",")
         ipItems.clear()

@@ -242,6 +242,12 @@ void FakeDevice::setMode(Mode mode, int arg)
     modeArg = arg;
 }
 
+void FakeDevice::setSplitGap(int ms)
+{
+    QMutexLocker locker(&lock);
+    splitGapMs = ms;
+}
+
 FakeDevice::Mode FakeDevice::mode() const
 {
     QMutexLocker locker(&lock);
@@ -513,6 +519,7 @@ void FakeDevice::readCommand()
     for (const Frame &f : readAll(cmdSocket, CommandPort)) {
         int copy = 1;
         int delay = 0;
+        int gap = 0;
         {
             QMutexLocker locker(&lock);
             for (const Frame &old : received) {
@@ -522,10 +529,20 @@ void FakeDevice::readCommand()
             received << f;
             if (currentMode == Late || currentMode == Split)
                 delay = modeArg;
+            if (currentMode == Split)
+                gap = splitGapMs;
         }
         emit frameReceived(CommandPort, f.bytes);
-        if (frameSeq(f.bytes) >= 0)
-            reply(CommandPort, f.from, f.fromPort, commandReply(f.bytes, copy), delay);
+        if (frameSeq(f.bytes) < 0)
+            continue;
+        const QList<QByteArray> answer = commandReply(f.bytes, copy);
+        if (gap <= 0) {
+            reply(CommandPort, f.from, f.fromPort, answer, delay);
+            continue;
+        }
+        // The first half at the delay, each further half the gap after the one before.
+        for (int i = 0; i < answer.size(); ++i)
+            reply(CommandPort, f.from, f.fromPort, {answer.at(i)}, delay + i * gap);
     }
 }
 

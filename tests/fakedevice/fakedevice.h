@@ -86,6 +86,9 @@ public:
 
     void setMode(Mode mode, int modeArg = 0);
     Mode mode() const;
+    // In Split mode, each half of a reply follows the one before this many
+    // ms later (default 0: all at once).
+    void setSplitGap(int ms);
 
     // Six bytes; by default 02 00 followed by the four octets of the address.
     void setMac(const QByteArray &mac);
@@ -164,6 +167,7 @@ private:
     mutable QMutex lock;
     Mode currentMode = Acknowledge;
     int modeArg = 0;
+    int splitGapMs = 0;
     QList<Frame> received;
     QByteArray deviceMac;
     int searchReplySize = 35;

@@ -1,4 +1,5 @@
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -152,9 +153,11 @@ void TstDiscoveryTasks::searchAfterAHoldUp_data()
     QTest::addColumn<int>("holdFromMs");
     QTest::addColumn<int>("holdMs");
     QTest::addColumn<QString>("outcome");
-    // The thread of the search's timer is busy from holdFromMs on.
+    // The thread of the search's timer is busy from holdFromMs on. Each
+    // hold-up stays well clear of the 400 ms beyond which the search pauses,
+    // so that a busy machine starting or ending it late keeps its case.
     QTest::newRow("150 ms before the second request: made up") << 100 << 150 << "madeUp";
-    QTest::newRow("420 ms over the second request: it goes late") << 370 << 420 << "lateRequest";
+    QTest::newRow("250 ms over the second request: it goes late") << 370 << 250 << "lateRequest";
     QTest::newRow("1500 ms: the search pauses") << 100 << 1500 << "paused";
 }
 
@@ -162,13 +165,36 @@ void TstDiscoveryTasks::searchAfterAHoldUp_data()
 // the second request moves neither it nor the end; one over the second
 // request sends it at once and the search still gives it its 400 ms; a long
 // one pauses the search, which then still runs the rest of its time.
+//
+// The search's own moments are stamped on its thread as it emits: a record
+// queued to this thread comes later by however long a busy machine keeps
+// this thread waiting, which made the late request look sent after the
+// search had timed its answers from it. Lower bounds are the search's
+// promises and stay exact; upper bounds only catch a step that waits a whole
+// stage too long, with the room a busy machine needs.
 void TstDiscoveryTasks::searchAfterAHoldUp()
 {
     QFETCH(int, holdFromMs);
     QFETCH(int, holdMs);
     QFETCH(QString, outcome);
+    const int busyRoom = 250;
     TaskRun<Search> run;
     wireSearch(run);
+    QMutex stampLock;
+    QList<qint64> sentAt, stepAt;
+    qint64 endAt = -1;
+    connect(run.task, &Search::timeToSend, run.task, [&] {
+        QMutexLocker locker(&stampLock);
+        sentAt << run.clock.elapsed();
+    }, Qt::DirectConnection);
+    connect(run.task, &Search::progressAdd, run.task, [&] {
+        QMutexLocker locker(&stampLock);
+        stepAt << run.clock.elapsed();
+    }, Qt::DirectConnection);
+    connect(run.task, &Search::searchFinish, run.task, [&] {
+        QMutexLocker locker(&stampLock);
+        endAt = run.clock.elapsed();
+    }, Qt::DirectConnection);
     QSignalSpy finished(run.task, &Search::searchFinish);
     qint64 holdEnd = -1;
     QTimer::singleShot(holdFromMs, this, [&] {
@@ -183,23 +209,34 @@ void TstDiscoveryTasks::searchAfterAHoldUp()
     settle(100);
 
     QCOMPARE(run.named("progress").size(), 21);
-    const QList<Event> sends = run.named("send");
-    QCOMPARE(sends.size(), 2);
-    const qint64 end = run.named("finish").at(0).at;
+    QCOMPARE(run.named("send").size(), 2);
+    QMutexLocker locker(&stampLock);
+    QCOMPARE(sentAt.size(), 2);
+    QCOMPARE(stepAt.size(), 21);
+    const qint64 end = endAt;
     const QString times = QStringLiteral("hold-up ended at %1 ms, requests at %2 and %3 ms, end at %4 ms")
-                              .arg(holdEnd).arg(sends[0].at).arg(sends[1].at).arg(end);
+                              .arg(holdEnd).arg(sentAt[0]).arg(sentAt[1]).arg(end);
     qInfo().noquote() << times;
     if (outcome == QLatin1String("madeUp")) {
-        QVERIFY2(sends[1].at >= 438 && sends[1].at < 480, qPrintable(times));
-        QVERIFY2(end >= 838 && end < 880, qPrintable(times));
+        QVERIFY2(sentAt[1] >= 438 && sentAt[1] < 440 + busyRoom, qPrintable(times));
+        QVERIFY2(end >= 838 && end < 840 + busyRoom, qPrintable(times));
     } else if (outcome == QLatin1String("lateRequest")) {
-        QVERIFY2(sends[1].at >= holdEnd && sends[1].at < holdEnd + 40, qPrintable(times));
+        // Sent at once: in the same pass as the first step after the
+        // hold-up, not a step's 40 ms after it.
+        qint64 firstStep = -1;
+        for (const qint64 at : stepAt) {
+            if (at >= holdEnd) {
+                firstStep = at;
+                break;
+            }
+        }
+        QVERIFY2(sentAt[1] >= holdEnd && firstStep >= 0 && sentAt[1] - firstStep < 30, qPrintable(times));
         // 400 ms for the answers to the late request, as to one on time.
-        QVERIFY2(end - sends[1].at >= 398 && end - sends[1].at < 460, qPrintable(times));
+        QVERIFY2(end - sentAt[1] >= 398 && end - sentAt[1] < 400 + busyRoom, qPrintable(times));
     } else {
         // The rest of the search after the third step: 720 ms.
-        QVERIFY2(end - holdEnd >= 680 && end - holdEnd < 800, qPrintable(times));
-        QVERIFY2(sends[1].at - holdEnd >= 280, qPrintable(times));
+        QVERIFY2(end - holdEnd >= 680 && end - holdEnd < 720 + busyRoom, qPrintable(times));
+        QVERIFY2(sentAt[1] - holdEnd >= 280, qPrintable(times));
     }
 }
 

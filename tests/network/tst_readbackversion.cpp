@@ -441,17 +441,28 @@ void tst_ReadbackVersion::versionReply()
 void tst_ReadbackVersion::lateAnswerOfEndedRequest_data()
 {
     QTest::addColumn<bool>("read");
-    QTest::newRow("Set's acknowledgement") << false;
-    QTest::newRow("Read's reply") << true;
+    QTest::addColumn<int>("gapMs");
+    QTest::addColumn<int>("pauseMs");
+    QTest::newRow("Set's acknowledgement") << false << 0 << 0;
+    QTest::newRow("Read's reply") << true << 0 << 0;
+    // The halves 250 ms apart and "Read Version" 0.5 s after the failure:
+    // the first half of a late answer comes before the version task starts,
+    // so the task sees only its rest, with the next answer's first half.
+    QTest::newRow("Set's acknowledgement, halves 250 ms apart, asked 0.5 s after") << false << 250 << 500;
+    QTest::newRow("Read's reply, halves 250 ms apart, asked 0.5 s after") << true << 250 << 500;
 }
 
 // A device answers 1600 ms late, each answer in two datagrams: a Set (or a
 // Read) fails, and "Read Version" pressed then collects the halves of the
-// late answers, while its own text comes after the decision.
+// late answers, while its own text comes after the decision. Neither what
+// is left of an answer nor a whole one is a version.
 void tst_ReadbackVersion::lateAnswerOfEndedRequest()
 {
     QFETCH(bool, read);
+    QFETCH(int, gapMs);
+    QFETCH(int, pauseMs);
     device->setMode(FakeDevice::Split, 1600);
+    device->setSplitGap(gapMs);
     Outcomes out(control.get());
     QSignalSpy misses(control.get(), &UdpControl::missDevice);
     QList<qint64> arrivals;
@@ -466,10 +477,13 @@ void tst_ReadbackVersion::lateAnswerOfEndedRequest()
                               QStringLiteral("4,4,300,160,304,4,300,160,4,164,300,160,304,164,300,160,0,608,328"), 0);
         QVERIFY(misses.wait(2500));
     }
+    QTest::qWait(pauseMs);
     const qint64 asked = FakeDevice::clockMs();
     control->readVersion(DeviceIp);
     QVERIFY(out.waitFor(out.total() + 1, 1600));
-    QCOMPARE(out.versionOk.count(), 0);
+    QVERIFY2(out.versionOk.isEmpty(),
+             qPrintable(QStringLiteral("taken as the version: \"%1\"")
+                            .arg(out.versionOk.value(0).value(0).toString().toUtf8().toPercentEncoding(" ").constData())));
     QCOMPARE(out.versionFail.count(), 1);
     QVERIFY_AROUND(out.times.last() - asked, 600);
 

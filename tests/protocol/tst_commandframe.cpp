@@ -244,7 +244,34 @@ void TestCommandFrame::versionText_data()
     QTest::newRow("text, then read-back reply") << "V1.0" + four << "V1.0";
     QTest::newRow("text around frames") << "V1" + nak + four + ".0" + ack << "V1.0";
     QTest::newRow("text ending in U, then acknowledgement") << "MU" + ack << "MU";
-    QTest::newRow("acknowledgement with a wrong CRC is text") << badAck << QString::fromLatin1(badAck);
+    // Only printable text is a version: what is left of a frame whose start
+    // came earlier, or a stray byte, makes the whole text no version.
+    QTest::newRow("acknowledgement with a wrong CRC is no text") << badAck << "";
+    QTest::newRow("stray acknowledgement start before the text") << QByteArray("\x55\x10V1.0") << "";
+    QTest::newRow("rest of an acknowledgement") << ack.mid(2) << "";
+    QTest::newRow("rest of a read-back reply") << four.mid(21) << "";
+    QTest::newRow("start of a read-back reply") << four.left(21) << "";
+    QTest::newRow("line end") << QByteArray("V1.0\r\n") << "";
+    QTest::newRow("tab") << QByteArray("V1.0\tb") << "";
+    QTest::newRow("DEL") << QByteArray("V1.0\x7f") << "";
+    QTest::newRow("C1 control") << QByteArray("V1.0\xc2\x85") << "";
+    QTest::newRow("invalid UTF-8") << QByteArray("V1.0\xff") << "";
+    QTest::newRow("encoded surrogate") << QByteArray("V\xed\xa0\x80") << "";
+    QTest::newRow("replacement character sent as such") << QByteArray("V1.0\xef\xbf\xbd") << "";
+    QTest::newRow("noncharacter") << QByteArray("V1.0\xef\xbf\xbe") << "";
+    QTest::newRow("unassigned") << QByteArray("V1.0\xcd\xb8") << "";
+    QTest::newRow("private use") << QByteArray("V1.0\xee\x80\x80") << "";
+    QTest::newRow("direction override") << QByteArray("V1.0\xe2\x80\xae") << "";
+    QTest::newRow("line separator") << QByteArray("V1.0\xe2\x80\xa8") << "";
+    QTest::newRow("bytes after the NUL do not count") << QByteArray("V1.0\0\x01\xff", 7) << "V1.0";
+    // Letters, marks, digits, punctuation, symbols and spaces of any script.
+    QTest::newRow("ideographic space") << QByteArray("\xe7\x89\x88\xe3\x80\x80" "1.2")
+                                       << QString::fromUtf8("\u7248\u30001.2");
+    QTest::newRow("no-break space") << QByteArray("V1.0\xc2\xa0" "b") << QString::fromUtf8("V1.0\u00a0b");
+    QTest::newRow("combining mark") << QByteArray("Ve\xcc\x81 2") << QString::fromUtf8("Ve\u0301 2");
+    QTest::newRow("emoji") << QByteArray("V1 \xf0\x9f\x98\x80") << QString::fromUtf8("V1 \U0001f600");
+    QTest::newRow("punctuation and symbols") << QByteArray("V1.0-rc(2) [a/b] #7 \xc2\xa9")
+                                             << QString::fromUtf8("V1.0-rc(2) [a/b] #7 \u00a9");
 }
 
 void TestCommandFrame::versionText()
@@ -267,6 +294,15 @@ void TestCommandFrame::versionTextInPieces_data()
         << QList<QByteArray>{four.left(21), four.mid(21), "V1.0"} << "V1.0";
     QTest::newRow("text and a frame's first half in one piece")
         << QList<QByteArray>{"V1.0" + ack.left(3), ack.mid(3)} << "V1.0";
+    // A device answering late in two datagrams: the first half of one reply
+    // came before the request, so only its rest is among the pieces, and the
+    // next reply's first half comes before the decision.
+    QTest::newRow("rest of a read-back reply, a whole one, the start of another")
+        << QList<QByteArray>{four.mid(21), four.left(21), four.mid(21), four.left(21)} << "";
+    QTest::newRow("rest of an acknowledgement, then text")
+        << QList<QByteArray>{ack.mid(2), "V1.0"} << "";
+    QTest::newRow("a character split over two pieces")
+        << QList<QByteArray>{"V1 \xe7\x89", "\x88"} << QString::fromUtf8("V1 \u7248");
 }
 
 // The pieces of a version reply are the datagrams of one request.

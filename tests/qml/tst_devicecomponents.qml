@@ -11,6 +11,9 @@ Item {
     height: 400
 
     ListModel { id: rows }
+    // Where a pasted text is copied from, as the operator copies it from
+    // another program.
+    TextInput { id: clipSource; visible: false }
 
     TestCase {
         name: "DeviceComponents"
@@ -261,6 +264,16 @@ Item {
                 { tag: "spaces around", field: "nameEditText", text: "  ab  ", result: "ab" },
                 { tag: "space inside", field: "nameEditText", text: "a b", result: "a b" },
                 { tag: "cut, then trimmed", field: "nameEditText", text: "abcde fg", result: "abcde" },
+                // Six characters, each emoji one of them (two UTF-16 units).
+                { tag: "five letters and an emoji", field: "nameEditText", text: "abcde\ud83d\ude00",
+                  result: "abcde\ud83d\ude00" },
+                { tag: "four emoji", field: "nameEditText", text: "\ud83d\ude00\ud83d\ude01\ud83d\ude02\ud83d\ude03",
+                  result: "\ud83d\ude00\ud83d\ude01\ud83d\ude02\ud83d\ude03" },
+                { tag: "seven emoji", field: "nameEditText",
+                  text: "\ud83d\ude00\ud83d\ude01\ud83d\ude02\ud83d\ude03\ud83d\ude04\ud83d\ude05\ud83d\ude06",
+                  result: "\ud83d\ude00\ud83d\ude01\ud83d\ude02\ud83d\ude03\ud83d\ude04\ud83d\ude05" },
+                { tag: "emoji as the seventh character", field: "nameEditText", text: "abcdef\ud83d\ude00",
+                  result: "abcdef" },
                 { tag: "address", field: "ipEditText", text: "192.168.1.20", result: "192.168.1.20" },
                 { tag: "short address", field: "ipEditText", text: "10.0.0.5", result: "10.0.0.5" }
             ]
@@ -270,6 +283,38 @@ Item {
             var d = makeDialog()
             d[data.field] = data.text
             compare(d[data.field], data.result)
+        }
+
+        // Typed and pasted as the operator does, with Ctrl+V in the field.
+        function test_pastedNameKeepsWholeCharacters_data() {
+            return [
+                { tag: "five letters, then an emoji", typed: "abcde", pasted: "\ud83d\ude00",
+                  result: "abcde\ud83d\ude00" },
+                { tag: "four emoji", typed: "", pasted: "\ud83d\ude00\ud83d\ude01\ud83d\ude02\ud83d\ude03",
+                  result: "\ud83d\ude00\ud83d\ude01\ud83d\ude02\ud83d\ude03" },
+                { tag: "two emoji after five letters", typed: "abcde", pasted: "\ud83d\ude00\ud83d\ude01",
+                  result: "abcde\ud83d\ude00" }
+            ]
+        }
+
+        function test_pastedNameKeepsWholeCharacters(data) {
+            var d = makeDialog()
+            d.open()
+            var win = d.contentItem.Window.window
+            win.requestActivate()
+            tryCompare(win, "active", true)
+            var edit = Find.object(d.contentItem, "nameEdit")
+            mouseClick(edit)
+            tryCompare(edit, "activeFocus", true)
+            d.nameEditText = ""
+            for (var i = 0; i < data.typed.length; ++i)
+                keyClick(data.typed[i])
+            clipSource.text = data.pasted
+            clipSource.selectAll()
+            clipSource.copy()
+            keyClick(Qt.Key_V, Qt.ControlModifier)
+            compare(d.nameEditText, data.result)
+            compare(edit.cursorPosition, data.result.length)
         }
 
         function test_selectAllFlagSelectsName() {

@@ -377,6 +377,28 @@ Item {
             compare(obj("ipListModel").get(0).name, "Cam")
         }
 
+        // A name with an emoji, pasted as the operator does: six characters,
+        // kept whole, taken by the device and stored.
+        function test_pastedEmojiNameStoredWhole() {
+            rig = Qt.createQmlObject("import quor.test 1.0; DeviceRig {}", top)
+            verify(rig.startDevice("127.0.0.3"))
+            boot([["Dev1", "127.0.0.3", "02007f000003"]])
+            var dialog = openDialogOn(0)
+            var name = "abcde\ud83d\ude00"
+            var source = Qt.createQmlObject("import QtQuick 2.4; TextInput { visible: false }", top)
+            source.text = name
+            source.selectAll()
+            source.copy()
+            source.destroy()
+            typeInto("nameEdit", "")
+            keyClick(Qt.Key_V, Qt.ControlModifier)
+            compare(dialog.nameEditText, name)
+            mouseClick(obj("okBtn"))
+            tryCompare(dialog, "visible", false, 3000)
+            compare(obj("ipListModel").get(0).name, name)
+            compare(store.getInfoDb("name", 1), name)
+        }
+
         // Answers to configurations the dialog did not ask for leave it alone.
         function test_foreignAnswersChangeNothing() {
             boot([["Dev1", "192.168.1.101", "0a0b0c0d0e01"]])
@@ -533,7 +555,13 @@ Item {
                 { tag: "another row's", ip: "127.0.0.4", hint: taken },
                 { tag: "another row's, leading zero", ip: "127.0.0.04", hint: taken },
                 { tag: "another network", ip: "10.0.0.5", hint: outside },
-                { tag: "third field differs", ip: "127.0.1.3", hint: outside }
+                { tag: "third field differs", ip: "127.0.1.3", hint: outside },
+                // Every address of the computer, not only the chosen adapter's.
+                { tag: "loopback's own, which the adapter list leaves out", ip: "127.0.0.1", hint: own },
+                { tag: "another adapter's, in the same network", ip: "127.0.0.9", hint: own,
+                  hosts: "127.0.0.2,127.0.0.9," },
+                { tag: "another adapter's, listed first", ip: "127.0.0.9", hint: own,
+                  hosts: "127.0.0.9,127.0.0.2,", adapter: 1 }
             ]
         }
 
@@ -541,6 +569,11 @@ Item {
             rig = Qt.createQmlObject("import quor.test 1.0; DeviceRig {}", top)
             verify(rig.startDevice("127.0.0.3"))
             boot([["Dev1", "127.0.0.3", "02007f000003"], ["Dev2", "127.0.0.4", "02007f000004"]])
+            if (data.hosts) {
+                obj("timerCtrl").updateIpTriggered(data.hosts)
+                obj("ipCom").currentIndex = data.adapter || 0
+                compare(obj("ipCom").currentText, "Adapter" + ((data.adapter || 0) + 1) + ":127.0.0.2")
+            }
             var dialog = openDialogOn(0)
             typeInto("ipEdit", data.ip)
             mouseClick(obj("okBtn"))
@@ -682,6 +715,38 @@ Item {
             wait(400)
             compare(dialog.tipsVisible, false)
             win.gSettingFlag = 0
+        }
+
+        // A device stored with a leading zero in its address, as an earlier
+        // version wrote it: nothing is sent to it and its row fails, the
+        // others are commanded, and the operator is told to set its address
+        // again.
+        function test_leadingZeroAddressMustBeSetAgain_data() {
+            return [
+                { tag: "Set", rows: [0, 1], button: "previewBtn", status: ["Succeed", "Failed"] },
+                { tag: "Read Version", rows: [1], button: "readVersionBtn", status: [null, "Failed"] }
+            ]
+        }
+
+        function test_leadingZeroAddressMustBeSetAgain(data) {
+            rig = Qt.createQmlObject("import quor.test 1.0; DeviceRig {}", top)
+            verify(rig.startDevice("127.0.0.3"))
+            verify(rig.startDevice("127.0.0.33"))
+            boot([["Dev1", "127.0.0.3", "02007f000003"], ["Dev2", "127.0.0.041", "02007f000029"]])
+            select(data.rows)
+            mouseClick(obj("helpBtn"))
+            mouseClick(obj(data.button))
+            var model = obj("ipListModel")
+            tryVerify(function () { return model.get(1).status === "Failed" }, 5000)
+            if (data.status[0] !== null)
+                tryCompare(model.get(0), "status", data.status[0], 5000)
+            var tips = Find.object(win, "tipsDialog")
+            verify(tips !== null && tips.visible, "no notice says why the row failed")
+            compare(tips.title, "Warning")
+            compare(tips.informativeText,
+                    "The stored IP of Dev2 (127.0.0.041) cannot be used: set the IP again with \"Set\".")
+            // Nor does anything reach the host that the octal reading names.
+            compare(rig.frames("127.0.0.33"), [])
         }
 
         // ---- link tabs ----

@@ -665,6 +665,9 @@ Item {
             return [
                 { tag: "answered", mode: "ack", reply: "<b>V3.1</b>", line: "<b>V3.1</b>", status: "Succeed" },
                 { tag: "no answer", mode: "silent", reply: "V3.1", line: "Unable to read version number",
+                  status: "Failed" },
+                // Stray bytes before the text: no version, not a line of them.
+                { tag: "stray bytes", mode: "ack", reply: "U\u0010V3.1", line: "Unable to read version number",
                   status: "Failed" }
             ]
         }

@@ -28,7 +28,7 @@ private slots:
                 + files(QStringLiteral(":/images"));
         all << QStringLiteral(":/main.qml");
         QVERIFY(QFile::exists(QStringLiteral(":/main.qml")));
-        QCOMPARE(all.size(), 91);
+        QCOMPARE(all.size(), 92);
 
         const QStringList components = {
             "DelModeDialog", "DeviceTable", "DialogMaker", "DragChx4ch", "DragChx9ch", "HelpInfo",
@@ -37,7 +37,7 @@ private slots:
         QStringList expected;
         for (const QString &c : components)
             expected << QStringLiteral(":/components/") + c + QStringLiteral(".qml");
-        expected << QStringLiteral(":/components/modeCoord.js");
+        expected << QStringLiteral(":/components/modeCoord.js") << QStringLiteral(":/components/textCut.js");
         expected.sort();
         QCOMPARE(files(QStringLiteral(":/components")), expected);
 

@@ -449,7 +449,8 @@ Item {
             return [
                 { tag: "answered", open: true, reply: "<b>V2.07</b> build 5",
                   line: "<b>V2.07</b> build 5" },
-                { tag: "port closed", open: false, reply: "", line: "Unable to read version number" }
+                { tag: "port closed", open: false, reply: "", line: "Unable to read version number" },
+                { tag: "stray bytes", open: true, reply: "U\u0010V2.07", line: "Unable to read version number" }
             ]
         }
 

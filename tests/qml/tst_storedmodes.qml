@@ -272,6 +272,11 @@ Item {
                 { tag: "leading blank", before: "ab", typed: " ab", after: "ab" },
                 { tag: "inner blank", before: "ab", typed: "a b", after: "a b" },
                 { tag: "cut, then trimmed", before: "", typed: " abcdefghijklm", after: "abcdefghijk" },
+                // An emoji is one character of the twelve (two UTF-16 units).
+                { tag: "eleven letters and an emoji", before: "", typed: "abcdefghijk\ud83d\ude00",
+                  after: "abcdefghijk\ud83d\ude00" },
+                { tag: "emoji as the thirteenth character", before: "", typed: "abcdefghijkl\ud83d\ude00",
+                  after: "abcdefghijkl" },
             ]
         }
 
@@ -282,7 +287,7 @@ Item {
             mode.editText = data.before
             mode.editText = data.typed
             compare(mode.editText, data.after)
-            verify(obj("saveEdit").cursorPosition <= 12)
+            verify(obj("saveEdit").cursorPosition <= data.after.length)
         }
 
         function test_deletingDefaultOnlyWarns() {

@@ -408,6 +408,12 @@ void TestSpControl::version_data()
     QTest::newRow("read-back reply only") << four << "versionFail" << "";
     QTest::newRow("acknowledgement, then text") << ack + "V1.0" << "versionSuccess" << "V1.0";
     QTest::newRow("text, then read-back reply") << "V1.0" + four << "versionSuccess" << "V1.0";
+    // Only printable text is a version: a stray byte or the rest of a frame
+    // whose start came before the request makes the whole text none.
+    QTest::newRow("stray 55 10 before the text") << QByteArray("\x55\x10V1.0") << "versionFail" << "";
+    QTest::newRow("rest of an acknowledgement, then text") << ack.mid(2) + "V1.0" << "versionFail" << "";
+    QTest::newRow("line end") << QByteArray("V1.0\r\n") << "versionFail" << "";
+    QTest::newRow("bytes that are no UTF-8") << QByteArray("V1.0\xff\xfe") << "versionFail" << "";
 }
 
 void TestSpControl::version()
