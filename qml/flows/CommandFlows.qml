@@ -136,19 +136,6 @@ Item {
             tipsDialog.tips("error", segmentMsg)
             return false
         }
-        // A row whose stored address is not written plainly (a leading zero,
-        // as an earlier version stored it, reads as octal) gets nothing sent
-        // and fails; the operator learns which devices need their address
-        // set again.
-        var unusable = []
-        for (var i = 0; i < list.length; ++i) {
-            var row = ipListModel.get(list[i])
-            if (row.ip !== "" && !/^(25[0-5]|2[0-4]\d|1\d\d|[1-9]?\d)(\.(25[0-5]|2[0-4]\d|1\d\d|[1-9]?\d)){3}$/.test(row.ip))
-                unusable.push(row.name + " (" + row.ip + ")")
-        }
-        if (unusable.length > 0)
-            tipsDialog.tips("warning", qsTr("The stored IP of %1 cannot be used: set the IP again with \"Set\".")
-                                           .arg(unusable.join(", ")))
         return true
     }
 

@@ -743,8 +743,7 @@ Item {
             var tips = Find.object(win, "tipsDialog")
             verify(tips !== null && tips.visible, "no notice says why the row failed")
             compare(tips.title, "Warning")
-            compare(tips.informativeText,
-                    "The stored IP of Dev2 (127.0.0.041) cannot be used: set the IP again with \"Set\".")
+            compare(tips.informativeText, "Nothing sent to Dev2: its IP address must be set again")
             // Nor does anything reach the host that the octal reading names.
             compare(rig.frames("127.0.0.33"), [])
         }
