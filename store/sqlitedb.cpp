@@ -1,14 +1,12 @@
 #include "sqlitedb.h"
+#include "storewait.h"
 
-#include <QAbstractEventDispatcher>
 #include <QDebug>
-#include <QElapsedTimer>
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
-#include <QTimer>
 #include <QVariant>
 #include <QVector>
 
@@ -100,89 +98,6 @@ bool storeOpen()
         && QSqlDatabase::database(defaultConnectionName(), false).isOpen();
 }
 
-// How long a statement may wait for another program's lock: SQLite's busy
-// wait.
-const int kBusyWaitMs = 5000;
-
-// The time the statements of one turn of the event loop (or of a shared
-// span of turns) may take waiting for another program's lock, in all: one
-// busy wait. So a press of the operator holds the window's thread that long
-// at most, however many statements it runs; once one of them gave up on a
-// lock, the others try the file without waiting.
-struct WaitAllowance
-{
-    bool open = false;
-    bool shared = false;
-    bool gaveUp = false;
-    // What the statements of the allowance took so far.
-    qint64 spentMs = 0;
-    // The busy timeout the connection has now; -1 when not known.
-    int timeoutSet = -1;
-};
-
-WaitAllowance &allowance()
-{
-    static WaitAllowance wait;
-    return wait;
-}
-
-void openAllowance(bool shared)
-{
-    WaitAllowance &wait = allowance();
-    wait.open = true;
-    wait.shared = shared;
-    wait.gaveUp = false;
-    wait.spentMs = 0;
-}
-
-int waitLeftMs()
-{
-    WaitAllowance &wait = allowance();
-    if (!wait.open) {
-        openAllowance(false);
-        // The turn ends when the event loop next has its say. Without an
-        // event loop there are no turns: each statement waits on its own.
-        if (QAbstractEventDispatcher::instance()) {
-            QTimer::singleShot(0, [] {
-                if (!allowance().shared)
-                    allowance().open = false;
-            });
-        } else {
-            wait.open = false;
-        }
-    }
-    if (wait.gaveUp)
-        return 0;
-    return int(qBound<qint64>(0, kBusyWaitMs - wait.spentMs, kBusyWaitMs));
-}
-
-// SQLITE_BUSY and SQLITE_LOCKED: another connection holds what was needed.
-bool lockError(const QSqlError &error)
-{
-    const int code = error.nativeErrorCode().toInt() & 0xff;
-    return code == 5 || code == 6;
-}
-
-// The next statement waits no longer than the allowance has left. Setting
-// the timeout costs no file access; within a few milliseconds it is kept.
-void limitWait(const QSqlDatabase &db)
-{
-    const int left = waitLeftMs();
-    WaitAllowance &wait = allowance();
-    if (wait.timeoutSet >= 0 && qAbs(wait.timeoutSet - left) < 20 && (left > 0) == (wait.timeoutSet > 0))
-        return;
-    QSqlQuery pragma(db);
-    if (pragma.exec(QStringLiteral("pragma busy_timeout = %1").arg(left)))
-        wait.timeoutSet = left;
-    else
-        wait.timeoutSet = -1;
-}
-
-void chargeAllowance(const QElapsedTimer &took)
-{
-    allowance().spentMs += took.elapsed();
-}
-
 // Why the last statement that failed since the caller's last write began
 // failed, in the store's own words.
 QString &failureReason()
@@ -205,30 +120,13 @@ void noteFailure(const QString &reason)
 
 void noteFailure(const QSqlError &error)
 {
-    if (lockError(error))
-        allowance().gaveUp = true;
+    StoreWait::current().noteFailure(error);
     noteFailure(errorText(error));
-}
-
-// Runs one statement of query within what the allowance has left, and
-// charges the allowance with what it took; a statement that gave up on a
-// lock leaves the rest of the allowance without waits.
-template <typename Run>
-bool runWithinWait(QSqlQuery &query, Run run)
-{
-    limitWait(QSqlDatabase::database(defaultConnectionName(), false));
-    QElapsedTimer took;
-    took.start();
-    const bool done = run();
-    chargeAllowance(took);
-    if (!done && lockError(query.lastError()))
-        allowance().gaveUp = true;
-    return done;
 }
 
 bool prepareAndRun(QSqlQuery &query, const QString &sql, const QVariantList &values)
 {
-    const bool done = runWithinWait(query, [&] {
+    const bool done = StoreWait::current().run(query, [&] {
         if (!query.prepare(sql))
             return false;
         for (const QVariant &value : values)
@@ -542,16 +440,12 @@ QString SqliteDb::lastError() const
 
 void SqliteDb::beginSharedWait()
 {
-    openAllowance(true);
+    StoreWait::current().beginShared();
 }
 
 void SqliteDb::endSharedWait()
 {
-    WaitAllowance &wait = allowance();
-    if (!wait.shared)
-        return;
-    wait.shared = false;
-    wait.open = false;
+    StoreWait::current().endShared();
 }
 
 bool SqliteDb::keepsName(const QString &name) const
@@ -571,7 +465,7 @@ bool SqliteDb::connectDb()
     db.setDatabaseName(QStringLiteral("device_db"));
     db.setUserName(QStringLiteral("root"));
     db.setPassword(QSettings().value(QLatin1String(kPasswordKey)).toString());
-    allowance().timeoutSet = -1;
+    StoreWait::current().connectionChanged();
     return db.open();
 }
 
@@ -589,7 +483,7 @@ bool SqliteDb::createDbTable()
     QSqlQuery query(QSqlDatabase::database(defaultConnectionName(), false));
     bool allDone = true;
     for (const QString &sql : statements) {
-        if (!runWithinWait(query, [&] { return query.exec(sql); }))
+        if (!StoreWait::current().run(query, [&] { return query.exec(sql); }))
             allDone = false;
     }
     return allDone;
