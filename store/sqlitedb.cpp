@@ -10,6 +10,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
+
 namespace {
 
 const char kDeviceTable[] = "device";
@@ -309,13 +311,17 @@ bool deleteByKey(const QString &table, const QString &column, const QString &key
 
 QString modeInfo(const QString &table, const QString &name)
 {
-    if (!storeOpen())
+    if (!storeOpenOrNoted())
         return QString();
     QSqlQuery query(QSqlDatabase::database(defaultConnectionName(), false));
     query.setForwardOnly(true);
-    if (!prepareAndRun(query, QStringLiteral("select * from %1 where name = ?").arg(table), {textValue(name)})
-        || !query.next())
+    if (!prepareAndRun(query, QStringLiteral("select * from %1 where name = ?").arg(table), {textValue(name)}))
         return QString();
+    if (!query.next()) {
+        if (query.lastError().type() != QSqlError::NoError)
+            noteFailure(query.lastError());
+        return QString();
+    }
     QStringList fields;
     const int count = query.record().count();
     for (int i = 0; i < count; ++i)
@@ -323,28 +329,53 @@ QString modeInfo(const QString &table, const QString &name)
     return fields.join(QLatin1Char(','));
 }
 
-QVariantMap modeNames(const QString &table)
+// Runs a read that tells its failure: gives the store's reason, "" when it
+// worked. A read that works leaves the last write's reason as it was.
+QString readReason(const std::function<void()> &read)
 {
-    // A listing that works leaves the last write's reason as it was.
     const QString writeReason = failureReason();
     failureReason().clear();
-    QStringList names;
-    if (storeOpenOrNoted()) {
-        QSqlQuery query(QSqlDatabase::database(defaultConnectionName(), false));
-        query.setForwardOnly(true);
-        if (prepareAndRun(query, QStringLiteral("select name from %1").arg(table), {})) {
-            while (query.next())
-                names << query.value(0).toString();
-            if (query.lastError().type() != QSqlError::NoError)
-                noteFailure(query.lastError());
-        }
-    }
+    read();
     const QString error = failureReason();
     if (error.isEmpty())
         failureReason() = writeReason;
-    else
+    return error;
+}
+
+// Steps through the rows of a select, noting a failure on the way.
+bool eachRow(const QString &sql, const std::function<void(const QSqlQuery &)> &take)
+{
+    if (!storeOpenOrNoted())
+        return false;
+    QSqlQuery query(QSqlDatabase::database(defaultConnectionName(), false));
+    query.setForwardOnly(true);
+    if (!prepareAndRun(query, sql, {}))
+        return false;
+    while (query.next())
+        take(query);
+    if (query.lastError().type() == QSqlError::NoError)
+        return true;
+    noteFailure(query.lastError());
+    return false;
+}
+
+QVariantMap modeNames(const QString &table)
+{
+    QStringList names;
+    const QString error = readReason([&] {
+        eachRow(QStringLiteral("select name from %1").arg(table),
+                [&](const QSqlQuery &query) { names << query.value(0).toString(); });
+    });
+    if (!error.isEmpty())
         names.clear();
     return {{QStringLiteral("names"), names}, {QStringLiteral("error"), error}};
+}
+
+QVariantMap modeLayout(const QString &table, const QString &name)
+{
+    QString info;
+    const QString error = readReason([&] { info = modeInfo(table, name); });
+    return {{QStringLiteral("info"), info}, {QStringLiteral("error"), error}};
 }
 
 QString modeSearch(const QString &table, const QStringList &columns, const QString &columnName,
@@ -762,4 +793,88 @@ QVariantMap SqliteDb::readModeNames4ch()
 QVariantMap SqliteDb::readModeNames9ch()
 {
     return modeNames(QLatin1String(kMode9chTable));
+}
+
+QVariantMap SqliteDb::readMode4ch(QString name)
+{
+    const QVariantMap layout = modeLayout(QLatin1String(kMode4chTable), name);
+    qDebug() << "4ch read mode info=" << layout.value(QStringLiteral("info")).toString();
+    return layout;
+}
+
+QVariantMap SqliteDb::readMode9ch(QString name)
+{
+    const QVariantMap layout = modeLayout(QLatin1String(kMode9chTable), name);
+    qDebug() << "9ch read mode info=" << layout.value(QStringLiteral("info")).toString();
+    return layout;
+}
+
+QVariantMap SqliteDb::readDevices()
+{
+    QVariantList devices;
+    const QString error = readReason([&] {
+        eachRow(QStringLiteral("select name, ip, mac from %1").arg(QLatin1String(kDeviceTable)),
+                [&](const QSqlQuery &query) {
+                    devices << QVariantMap{{QStringLiteral("name"), query.value(0).toString()},
+                                           {QStringLiteral("ip"), query.value(1).toString()},
+                                           {QStringLiteral("mac"), query.value(2).toString()}};
+                });
+    });
+    if (!error.isEmpty())
+        devices.clear();
+    return {{QStringLiteral("devices"), devices}, {QStringLiteral("error"), error}};
+}
+
+QVariantMap SqliteDb::readSettings()
+{
+    const QString missing = QStringLiteral("0");
+    QString channel = missing;
+    QString block = missing;
+    bool rowFound = false;
+    const QString error = readReason([&] {
+        eachRow(QStringLiteral("select channel, block from %1").arg(QLatin1String(kArgumentTable)),
+                [&](const QSqlQuery &query) {
+                    if (rowFound)
+                        return;
+                    rowFound = true;
+                    const QString c = query.value(0).toString();
+                    const QString b = query.value(1).toString();
+                    channel = c.isEmpty() ? missing : c;
+                    block = b.isEmpty() ? missing : b;
+                });
+    });
+    if (!error.isEmpty()) {
+        channel = missing;
+        block = missing;
+    } else if (!rowFound) {
+        // As getArgument does; whether the row could be made does not
+        // change what was read.
+        readReason([&] {
+            runStatement(QStringLiteral("insert into %1 (channel, block) values (?, ?)")
+                             .arg(QLatin1String(kArgumentTable)),
+                         {missing, missing});
+        });
+    }
+    return {{QStringLiteral("channel"), channel}, {QStringLiteral("block"), block},
+            {QStringLiteral("error"), error}};
+}
+
+bool SqliteDb::deleteDeviceMac(QString mac)
+{
+    failureReason().clear();
+    if (mac.isEmpty()) {
+        noteFailure(QStringLiteral("the device has no MAC address"));
+        return false;
+    }
+    return deleteByKey(QLatin1String(kDeviceTable), QStringLiteral("mac"), mac);
+}
+
+bool SqliteDb::answersAtOnce()
+{
+    if (!storeOpen())
+        return false;
+    QSqlQuery query(QSqlDatabase::database(defaultConnectionName(), false));
+    return StoreWait::current().runAtOnce([&] {
+        return query.exec(QStringLiteral("select 1 from sqlite_master limit 1"));
+    });
 }

@@ -73,6 +73,12 @@ bool StoreWait::run(QSqlQuery &query, const std::function<bool()> &statement)
     return done;
 }
 
+bool StoreWait::runAtOnce(const std::function<bool()> &statement)
+{
+    limit(QSqlDatabase::database(QString::fromLatin1(QSqlDatabase::defaultConnection), false), 0);
+    return statement();
+}
+
 void StoreWait::noteFailure(const QSqlError &error)
 {
     if (lockError(error))

@@ -26,6 +26,9 @@ public:
     // charges the allowance with what it took; a statement that gave up on
     // a lock leaves the rest of the allowance without waits.
     bool run(QSqlQuery &query, const std::function<bool()> &statement);
+    // Runs one statement without waiting for a lock at all, whatever is
+    // left; the allowance is neither charged nor spent by it.
+    bool runAtOnce(const std::function<bool()> &statement);
 
     // A statement failed with error: a lock error spends the allowance.
     void noteFailure(const QSqlError &error);
