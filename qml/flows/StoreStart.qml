@@ -62,17 +62,18 @@ QtObject {
             blockUnread = false
     }
 
-    // Only while nothing runs: the rows and the channel count may change.
     function tryAgain() {
-        if (!unread || !root.gIdle || searchBar.searchEnable !== 0 || !sqlite.answersAtOnce())
-            return
-        readAgain()
+        if (searchBar.searchEnable === 0 && sqlite.answersAtOnce())
+            readAgain()
     }
 
     // What is still unread is read again; a read that fails again stays
-    // unread and is not told again.
+    // unread and is not told again. Only while nothing works on the rows
+    // and the device dialog is closed: the rows and the channel count may
+    // change.
     function readAgain() {
-        if (!unread)
+        var dialog = devices.setDevDialog
+        if (!unread || !root.gIdle || (dialog && dialog.visible))
             return
         if (tablesUnmade)
             tablesUnmade = !sqlite.createDbTable()
