@@ -289,23 +289,29 @@ Item {
             compare(takeWarning(), "")
         }
 
-        // A channel choice the file refused is stored by choosing the same
-        // entry again once the file answers.
-        function test_refusedChannelChoiceIsTriedAgain() {
+        // A channel or wall choice the file refused is stored by picking the
+        // same entry again once the file answers.
+        function test_refusedChoiceIsTriedAgain_data() {
+            return [ { tag: "9 pictures", box: "channelCom", column: "channel" },
+                     { tag: "4 X 4", box: "wallCom", column: "block" } ]
+        }
+
+        function test_refusedChoiceIsTriedAgain(data) {
             prepare(0, [])
             boot()
-            var com = obj("channelCom")
+            var com = obj(data.box)
             verify(rig.holdStoreLock("device_db", "exclusive", 20000))
             Find.pick(this, com, 1, "pointer")
             verify(takeWarning().indexOf("Not stored: database is locked") === 0)
             rig.endStoreLocks()
-            compare(rig.storedColumn("device_db", "argument", "channel"), ["0"])
+            compare(rig.storedColumn("device_db", "argument", data.column), ["0"])
             pickAgain(com)
             tryCompare(com, "pressed", false)
             wait(50)
-            console.log("9 pictures chosen again after a refused choice: the file holds "
-                        + JSON.stringify(rig.storedColumn("device_db", "argument", "channel")))
-            compare(rig.storedColumn("device_db", "argument", "channel"), ["1"])
+            console.log(data.tag + " picked again after a refused choice: the file holds "
+                        + JSON.stringify(rig.storedColumn("device_db", "argument", data.column)))
+            compare(com.currentIndex, 1)
+            compare(rig.storedColumn("device_db", "argument", data.column), ["1"])
             compare(takeWarning(), "")
             compare(modeNames(), ["Default"])
         }
