@@ -181,7 +181,6 @@ Rectangle {
         devices: devices
         modeFlow: modeFlow
         searchBar: searchBar
-        tipsDialog: tipsDialog
     }
 
     ListModel { id: ipListModel; objectName: "ipListModel" }

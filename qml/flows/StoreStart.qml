@@ -17,7 +17,6 @@ QtObject {
     property var devices
     property var modeFlow
     property var searchBar
-    property var tipsDialog
 
     // The tables could not be made: they are made again with the next read.
     property bool tablesUnmade: false
@@ -41,8 +40,8 @@ QtObject {
         var settings = sqlite.readSettings()
         channelUnread = settings.error !== ""
         blockUnread = settings.error !== ""
-        channelCom.currentIndex = settings.channel === "1" ? 1 : 0
-        wallCom.currentIndex = settings.block === "1" ? 1 : 0
+        channelCom.currentIndex = parseInt(settings.channel, 10) === 1 ? 1 : 0
+        wallCom.currentIndex = parseInt(settings.block, 10) === 1 ? 1 : 0
         channelCom.showChannelCount()
         var devicesError = devices.loadDevices()
         if (devicesError !== "")
@@ -92,11 +91,11 @@ QtObject {
     function applySettings(settings) {
         if (blockUnread) {
             blockUnread = false
-            wallCom.currentIndex = settings.block === "1" ? 1 : 0
+            wallCom.currentIndex = parseInt(settings.block, 10) === 1 ? 1 : 0
         }
         if (channelUnread) {
             channelUnread = false
-            var index = settings.channel === "1" ? 1 : 0
+            var index = parseInt(settings.channel, 10) === 1 ? 1 : 0
             if (channelCom.currentIndex !== index) {
                 channelCom.currentIndex = index
                 modeFlow.fillModeList()

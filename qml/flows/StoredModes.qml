@@ -92,8 +92,6 @@ QtObject {
         view.tipsVisible = true
     }
 
-    // A stored mode is shown as saved, then rescaled from the preview it was
-    // saved on and kept inside the layout area.
     // The entry whose layout the preview shows: the box goes back to it when
     // the chosen one cannot be read.
     property string shownName: "Default"
@@ -115,6 +113,8 @@ QtObject {
         goingBack = false
     }
 
+    // A stored mode is shown as saved, then rescaled from the preview it was
+    // saved on and kept inside the layout area.
     function apply() {
         if (goingBack)
             return
