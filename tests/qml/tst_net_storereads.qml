@@ -254,7 +254,7 @@ Item {
         }
 
         // A stored mode chosen while another program holds the file past the
-        // busy wait: the box goes back to the entry the preview shows, and
+        // busy wait (5 s): the box goes back to the entry the preview shows, and
         // the failure is told.
         function test_storedModeUnderALock() {
             prepare(0, [])
@@ -267,7 +267,9 @@ Item {
             var com = obj("selfDefineMode").comboBox
             Find.pick(this, com, 1, "pointer")
             var shown = obj("ch1Rect").width
-            verify(rig.holdStoreLock("device_db", "exclusive", 5200))
+            // Past the busy wait from the read on, however long the pick
+            // takes to open the list on a busy machine.
+            verify(rig.holdStoreLock("device_db", "exclusive", 8000))
             rig.startHeartbeat()
             pickByPointer(com, 2)
             var held = rig.longestHeartbeatGapMs()
@@ -276,7 +278,7 @@ Item {
             // The box goes back once the pick is over.
             tryCompare(com, "currentText", "A", 2000)
             var warning = takeWarning()
-            console.log("stored mode chosen under a 5.2 s lock: the box shows " + com.currentText
+            console.log("stored mode chosen under a lock: the box shows " + com.currentText
                         + ", window 1 " + obj("ch1Rect").width + " wide (A's " + shown + ")"
                         + (warning === "" ? ", no notice" : ", told: " + warning))
             compare(warning, "Stored mode not read: database is locked")
