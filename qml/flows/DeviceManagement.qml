@@ -124,9 +124,11 @@ QtObject {
         interval: 0
         onTriggered: devices.handleWaitingReplies(devices.turnBudgetMs)
     }
-    // Names and MACs the file holds, read once a turn within its group, so
-    // that a reply costs no lookup of its own and a new device takes no name
-    // the file holds, whether or not the table shows it; null between turns.
+    // Names and MACs the file holds, so that a reply costs no lookup of its
+    // own and a new device takes no name the file holds, whether or not the
+    // table shows it. Read within the group of the search's first turn with
+    // new devices and kept as groups are stored; null between searches and
+    // after a rename, "Del" or a group that was not stored.
     property var namesInUse: null
     property var macsInFile: null
     // The MACs of the table's rows, which are the devices in the file: a
@@ -218,7 +220,7 @@ QtObject {
             noteUnstored(lost, reason)
             return
         }
-        if (!readFileNames()) {
+        if (!namesInUse && !readFileNames()) {
             var unread = sqlite.lastError()
             sqlite.rollback()
             noteUnstored(waitingReplies.splice(0, waitingReplies.length).map(macOf), unread)
@@ -240,8 +242,6 @@ QtObject {
             if (row)
                 rows.push(row)
         }
-        namesInUse = null
-        macsInFile = null
         if (!failed && sqlite.commit()) {
             addRows(rows)
             devices.stored()
@@ -257,8 +257,10 @@ QtObject {
     // not be read.
     function readFileNames() {
         var list = sqlite.readDevices()
-        if (list.error !== "")
+        if (list.error !== "") {
+            namesInUse = null
             return false
+        }
         namesInUse = Object.create(null)
         macsInFile = Object.create(null)
         for (var i = 0; i < list.devices.length; ++i) {
