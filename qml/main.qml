@@ -170,14 +170,17 @@ Rectangle {
     // ---- start-up -----------------------------------------------------------
     // The store is opened, the stored channel count and wall grid shown
     // (without writing them back), then the devices and stored modes listed.
-    function startFromStore() {
-        sqlite.connectDb()
-        sqlite.createDbTable()
-        channelCom.currentIndex = parseInt(sqlite.getArgument("channel"), 10) === 1 ? 1 : 0
-        wallCom.currentIndex = parseInt(sqlite.getArgument("block"), 10) === 1 ? 1 : 0
-        channelCom.showChannelCount()
-        devices.loadDevices()
-        selfDefineMode.fillModeList()
+    function startFromStore() { storeStart.start() }
+
+    StoreStart {
+        id: storeStart
+        root: root
+        sqlite: sqlite
+        channelCom: channelCom
+        wallCom: wallCom
+        devices: devices
+        modeFlow: modeFlow
+        searchBar: searchBar
     }
 
     ListModel { id: ipListModel; objectName: "ipListModel" }
@@ -231,6 +234,7 @@ Rectangle {
         tipsDialog: tipsDialog
         tipsRect: tipsRect
         onStored: modeFlow.storeSucceeded()
+        onSearchStarting: storeStart.readAgain()
     }
 
     // ---- background --------------------------------------------------------
@@ -257,10 +261,36 @@ Rectangle {
             // from the store and calls showChannelCount() itself.
             onActivated: {
                 var failedWrite = null
-                if (!sqlite.insertArgument("channel", String(index)))
+                storeStart.chosen(channelCom)
+                refused = false
+                activatedOpen = true
+                if (!sqlite.insertArgument("channel", String(index))) {
+                    refused = true
                     failedWrite = { what: "channel count not stored", reason: sqlite.lastError() }
+                }
                 modeFlow.fillModeList(failedWrite)
                 showChannelCount()
+            }
+
+            // A choice the file refused is written again when the operator
+            // picks the same entry again, which the box does not report.
+            property bool refused: false
+            property bool activatedOpen: false
+            onPressedChanged: {
+                if (pressed)
+                    activatedOpen = false
+                else if (refused)
+                    Qt.callLater(storeAgain)
+            }
+            function storeAgain() {
+                if (!refused || activatedOpen)
+                    return
+                if (!sqlite.insertArgument("channel", String(currentIndex))) {
+                    devices.storeFailed("channel count not stored", sqlite.lastError())
+                    return
+                }
+                refused = false
+                modeFlow.storeSucceeded()
             }
 
             // The default layout of the current count on all nine windows,
@@ -293,7 +323,24 @@ Rectangle {
             // The grid follows every change; only the operator's is stored.
             onCurrentIndexChanged: rectGrid.blockNum = currentIndex === 1 ? 16 : 9
             onActivated: {
-                if (!sqlite.insertArgument("block", String(index)))
+                storeStart.chosen(wallCom)
+                activatedOpen = true
+                storeChoice()
+            }
+
+            // As the channel count: a refused choice is written again when
+            // the same entry is picked again.
+            property bool refused: false
+            property bool activatedOpen: false
+            onPressedChanged: {
+                if (pressed)
+                    activatedOpen = false
+                else if (refused)
+                    Qt.callLater(function () { if (!activatedOpen) storeChoice() })
+            }
+            function storeChoice() {
+                refused = !sqlite.insertArgument("block", String(currentIndex))
+                if (refused)
                     devices.storeFailed("wall grid not stored", sqlite.lastError())
                 else
                     modeFlow.storeSucceeded()

@@ -1,16 +1,16 @@
 #include "sqlitedb.h"
+#include "storewait.h"
 
-#include <QAbstractEventDispatcher>
 #include <QDebug>
-#include <QElapsedTimer>
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
-#include <QTimer>
 #include <QVariant>
 #include <QVector>
+
+#include <functional>
 
 namespace {
 
@@ -100,89 +100,6 @@ bool storeOpen()
         && QSqlDatabase::database(defaultConnectionName(), false).isOpen();
 }
 
-// How long a statement may wait for another program's lock: SQLite's busy
-// wait.
-const int kBusyWaitMs = 5000;
-
-// The time the statements of one turn of the event loop (or of a shared
-// span of turns) may take waiting for another program's lock, in all: one
-// busy wait. So a press of the operator holds the window's thread that long
-// at most, however many statements it runs; once one of them gave up on a
-// lock, the others try the file without waiting.
-struct WaitAllowance
-{
-    bool open = false;
-    bool shared = false;
-    bool gaveUp = false;
-    // What the statements of the allowance took so far.
-    qint64 spentMs = 0;
-    // The busy timeout the connection has now; -1 when not known.
-    int timeoutSet = -1;
-};
-
-WaitAllowance &allowance()
-{
-    static WaitAllowance wait;
-    return wait;
-}
-
-void openAllowance(bool shared)
-{
-    WaitAllowance &wait = allowance();
-    wait.open = true;
-    wait.shared = shared;
-    wait.gaveUp = false;
-    wait.spentMs = 0;
-}
-
-int waitLeftMs()
-{
-    WaitAllowance &wait = allowance();
-    if (!wait.open) {
-        openAllowance(false);
-        // The turn ends when the event loop next has its say. Without an
-        // event loop there are no turns: each statement waits on its own.
-        if (QAbstractEventDispatcher::instance()) {
-            QTimer::singleShot(0, [] {
-                if (!allowance().shared)
-                    allowance().open = false;
-            });
-        } else {
-            wait.open = false;
-        }
-    }
-    if (wait.gaveUp)
-        return 0;
-    return int(qBound<qint64>(0, kBusyWaitMs - wait.spentMs, kBusyWaitMs));
-}
-
-// SQLITE_BUSY and SQLITE_LOCKED: another connection holds what was needed.
-bool lockError(const QSqlError &error)
-{
-    const int code = error.nativeErrorCode().toInt() & 0xff;
-    return code == 5 || code == 6;
-}
-
-// The next statement waits no longer than the allowance has left. Setting
-// the timeout costs no file access; within a few milliseconds it is kept.
-void limitWait(const QSqlDatabase &db)
-{
-    const int left = waitLeftMs();
-    WaitAllowance &wait = allowance();
-    if (wait.timeoutSet >= 0 && qAbs(wait.timeoutSet - left) < 20 && (left > 0) == (wait.timeoutSet > 0))
-        return;
-    QSqlQuery pragma(db);
-    if (pragma.exec(QStringLiteral("pragma busy_timeout = %1").arg(left)))
-        wait.timeoutSet = left;
-    else
-        wait.timeoutSet = -1;
-}
-
-void chargeAllowance(const QElapsedTimer &took)
-{
-    allowance().spentMs += took.elapsed();
-}
-
 // Why the last statement that failed since the caller's last write began
 // failed, in the store's own words.
 QString &failureReason()
@@ -205,30 +122,13 @@ void noteFailure(const QString &reason)
 
 void noteFailure(const QSqlError &error)
 {
-    if (lockError(error))
-        allowance().gaveUp = true;
+    StoreWait::current().noteFailure(error);
     noteFailure(errorText(error));
-}
-
-// Runs one statement of query within what the allowance has left, and
-// charges the allowance with what it took; a statement that gave up on a
-// lock leaves the rest of the allowance without waits.
-template <typename Run>
-bool runWithinWait(QSqlQuery &query, Run run)
-{
-    limitWait(QSqlDatabase::database(defaultConnectionName(), false));
-    QElapsedTimer took;
-    took.start();
-    const bool done = run();
-    chargeAllowance(took);
-    if (!done && lockError(query.lastError()))
-        allowance().gaveUp = true;
-    return done;
 }
 
 bool prepareAndRun(QSqlQuery &query, const QString &sql, const QVariantList &values)
 {
-    const bool done = runWithinWait(query, [&] {
+    const bool done = StoreWait::current().run(query, [&] {
         if (!query.prepare(sql))
             return false;
         for (const QVariant &value : values)
@@ -411,13 +311,17 @@ bool deleteByKey(const QString &table, const QString &column, const QString &key
 
 QString modeInfo(const QString &table, const QString &name)
 {
-    if (!storeOpen())
+    if (!storeOpenOrNoted())
         return QString();
     QSqlQuery query(QSqlDatabase::database(defaultConnectionName(), false));
     query.setForwardOnly(true);
-    if (!prepareAndRun(query, QStringLiteral("select * from %1 where name = ?").arg(table), {textValue(name)})
-        || !query.next())
+    if (!prepareAndRun(query, QStringLiteral("select * from %1 where name = ?").arg(table), {textValue(name)}))
         return QString();
+    if (!query.next()) {
+        if (query.lastError().type() != QSqlError::NoError)
+            noteFailure(query.lastError());
+        return QString();
+    }
     QStringList fields;
     const int count = query.record().count();
     for (int i = 0; i < count; ++i)
@@ -425,28 +329,53 @@ QString modeInfo(const QString &table, const QString &name)
     return fields.join(QLatin1Char(','));
 }
 
-QVariantMap modeNames(const QString &table)
+// Runs a read that tells its failure: gives the store's reason, "" when it
+// worked. A read that works leaves the last write's reason as it was.
+QString readReason(const std::function<void()> &read)
 {
-    // A listing that works leaves the last write's reason as it was.
     const QString writeReason = failureReason();
     failureReason().clear();
-    QStringList names;
-    if (storeOpenOrNoted()) {
-        QSqlQuery query(QSqlDatabase::database(defaultConnectionName(), false));
-        query.setForwardOnly(true);
-        if (prepareAndRun(query, QStringLiteral("select name from %1").arg(table), {})) {
-            while (query.next())
-                names << query.value(0).toString();
-            if (query.lastError().type() != QSqlError::NoError)
-                noteFailure(query.lastError());
-        }
-    }
+    read();
     const QString error = failureReason();
     if (error.isEmpty())
         failureReason() = writeReason;
-    else
+    return error;
+}
+
+// Steps through the rows of a select, noting a failure on the way.
+bool eachRow(const QString &sql, const std::function<void(const QSqlQuery &)> &take)
+{
+    if (!storeOpenOrNoted())
+        return false;
+    QSqlQuery query(QSqlDatabase::database(defaultConnectionName(), false));
+    query.setForwardOnly(true);
+    if (!prepareAndRun(query, sql, {}))
+        return false;
+    while (query.next())
+        take(query);
+    if (query.lastError().type() == QSqlError::NoError)
+        return true;
+    noteFailure(query.lastError());
+    return false;
+}
+
+QVariantMap modeNames(const QString &table)
+{
+    QStringList names;
+    const QString error = readReason([&] {
+        eachRow(QStringLiteral("select name from %1").arg(table),
+                [&](const QSqlQuery &query) { names << query.value(0).toString(); });
+    });
+    if (!error.isEmpty())
         names.clear();
     return {{QStringLiteral("names"), names}, {QStringLiteral("error"), error}};
+}
+
+QVariantMap modeLayout(const QString &table, const QString &name)
+{
+    QString info;
+    const QString error = readReason([&] { info = modeInfo(table, name); });
+    return {{QStringLiteral("info"), info}, {QStringLiteral("error"), error}};
 }
 
 QString modeSearch(const QString &table, const QStringList &columns, const QString &columnName,
@@ -542,16 +471,12 @@ QString SqliteDb::lastError() const
 
 void SqliteDb::beginSharedWait()
 {
-    openAllowance(true);
+    StoreWait::current().beginShared();
 }
 
 void SqliteDb::endSharedWait()
 {
-    WaitAllowance &wait = allowance();
-    if (!wait.shared)
-        return;
-    wait.shared = false;
-    wait.open = false;
+    StoreWait::current().endShared();
 }
 
 bool SqliteDb::keepsName(const QString &name) const
@@ -571,7 +496,7 @@ bool SqliteDb::connectDb()
     db.setDatabaseName(QStringLiteral("device_db"));
     db.setUserName(QStringLiteral("root"));
     db.setPassword(QSettings().value(QLatin1String(kPasswordKey)).toString());
-    allowance().timeoutSet = -1;
+    StoreWait::current().connectionChanged();
     return db.open();
 }
 
@@ -589,7 +514,7 @@ bool SqliteDb::createDbTable()
     QSqlQuery query(QSqlDatabase::database(defaultConnectionName(), false));
     bool allDone = true;
     for (const QString &sql : statements) {
-        if (!runWithinWait(query, [&] { return query.exec(sql); }))
+        if (!StoreWait::current().run(query, [&] { return query.exec(sql); }))
             allDone = false;
     }
     return allDone;
@@ -868,4 +793,88 @@ QVariantMap SqliteDb::readModeNames4ch()
 QVariantMap SqliteDb::readModeNames9ch()
 {
     return modeNames(QLatin1String(kMode9chTable));
+}
+
+QVariantMap SqliteDb::readMode4ch(QString name)
+{
+    const QVariantMap layout = modeLayout(QLatin1String(kMode4chTable), name);
+    qDebug() << "4ch read mode info=" << layout.value(QStringLiteral("info")).toString();
+    return layout;
+}
+
+QVariantMap SqliteDb::readMode9ch(QString name)
+{
+    const QVariantMap layout = modeLayout(QLatin1String(kMode9chTable), name);
+    qDebug() << "9ch read mode info=" << layout.value(QStringLiteral("info")).toString();
+    return layout;
+}
+
+QVariantMap SqliteDb::readDevices()
+{
+    QVariantList devices;
+    const QString error = readReason([&] {
+        eachRow(QStringLiteral("select name, ip, mac from %1").arg(QLatin1String(kDeviceTable)),
+                [&](const QSqlQuery &query) {
+                    devices << QVariantMap{{QStringLiteral("name"), query.value(0).toString()},
+                                           {QStringLiteral("ip"), query.value(1).toString()},
+                                           {QStringLiteral("mac"), query.value(2).toString()}};
+                });
+    });
+    if (!error.isEmpty())
+        devices.clear();
+    return {{QStringLiteral("devices"), devices}, {QStringLiteral("error"), error}};
+}
+
+QVariantMap SqliteDb::readSettings()
+{
+    const QString missing = QStringLiteral("0");
+    QString channel = missing;
+    QString block = missing;
+    bool rowFound = false;
+    const QString error = readReason([&] {
+        eachRow(QStringLiteral("select channel, block from %1").arg(QLatin1String(kArgumentTable)),
+                [&](const QSqlQuery &query) {
+                    if (rowFound)
+                        return;
+                    rowFound = true;
+                    const QString c = query.value(0).toString();
+                    const QString b = query.value(1).toString();
+                    channel = c.isEmpty() ? missing : c;
+                    block = b.isEmpty() ? missing : b;
+                });
+    });
+    if (!error.isEmpty()) {
+        channel = missing;
+        block = missing;
+    } else if (!rowFound) {
+        // As getArgument does; whether the row could be made does not
+        // change what was read.
+        readReason([&] {
+            runStatement(QStringLiteral("insert into %1 (channel, block) values (?, ?)")
+                             .arg(QLatin1String(kArgumentTable)),
+                         {missing, missing});
+        });
+    }
+    return {{QStringLiteral("channel"), channel}, {QStringLiteral("block"), block},
+            {QStringLiteral("error"), error}};
+}
+
+bool SqliteDb::deleteDeviceMac(QString mac)
+{
+    failureReason().clear();
+    if (mac.isEmpty()) {
+        noteFailure(QStringLiteral("the device has no MAC address"));
+        return false;
+    }
+    return deleteByKey(QLatin1String(kDeviceTable), QStringLiteral("mac"), mac);
+}
+
+bool SqliteDb::answersAtOnce()
+{
+    if (!storeOpen())
+        return false;
+    QSqlQuery query(QSqlDatabase::database(defaultConnectionName(), false));
+    return StoreWait::current().runAtOnce([&] {
+        return query.exec(QStringLiteral("select 1 from sqlite_master limit 1"));
+    });
 }

@@ -112,6 +112,28 @@ public slots:
     QVariantMap readModeNames4ch();
     QVariantMap readModeNames9ch();
 
+    // Reads that tell a failure apart from an empty answer, each with the
+    // store's reason under "error" (empty when the read worked); a read
+    // that works leaves lastError() as the last write left it.
+    // The device rows in store order, each {name, ip, mac}, under "devices".
+    QVariantMap readDevices();
+    // The two settings under "channel" and "block", as getArgument gives
+    // them, creating the settings row when there is none.
+    QVariantMap readSettings();
+    // The ModeInfoText of the stored mode name under "info" ("" when there
+    // is none).
+    QVariantMap readMode4ch(QString name);
+    QVariantMap readMode9ch(QString name);
+
+    // Deletes the device of this MAC address, the row's key: names may
+    // repeat in a file. True also when no row has it; false for an empty
+    // MAC and when the delete fails.
+    bool deleteDeviceMac(QString mac);
+
+    // Whether the file answers a read now, without waiting for another
+    // program's lock.
+    bool answersAtOnce();
+
 private:
     QSqlDatabase db;
     bool grouping = false;

@@ -25,14 +25,31 @@ QtObject {
 
     // A write of these handlers reached the file.
     signal stored()
+    // A search is about to begin, within its shared wait on the file.
+    signal searchStarting()
 
+    // The file's devices could not be read: the table may lack some.
+    property bool unread: false
+
+    // The table becomes the file's devices, in store order. Gives why they
+    // could not be read, "" when they were; an unread list leaves the table
+    // as it is.
     function loadDevices() {
-        root.gDevNum = sqlite.getDbTableIndex()
-        for (var i = 1; i <= root.gDevNum; ++i)
-            ipListModel.append({ name: sqlite.getInfoDb("name", i),
-                                 ip: sqlite.getInfoDb("ip", i),
-                                 mac: sqlite.getInfoDb("mac", i),
-                                 status: "Standby" })
+        var list = sqlite.readDevices()
+        unread = list.error !== ""
+        if (unread) {
+            console.warn("devices not read: " + list.error)
+            return list.error
+        }
+        deviceTable.selection.clear()
+        namesInUse = null
+        storedMacs = null
+        ipListModel.clear()
+        for (var i = 0; i < list.devices.length; ++i)
+            ipListModel.append({ name: list.devices[i].name, ip: list.devices[i].ip,
+                                 mac: list.devices[i].mac, status: "Standby" })
+        root.gDevNum = ipListModel.count
+        return ""
     }
 
     // The address as four decimal numbers from 0 to 255 written plainly
@@ -122,10 +139,13 @@ QtObject {
         interval: 0
         onTriggered: devices.handleWaitingReplies(devices.turnBudgetMs)
     }
-    // Names in use, made from the table at the first new device, so that a
-    // reply costs one lookup and not a pass over every row; null between
-    // searches and after a rename, "Del" or a group that was not stored.
+    // Names and MACs the file holds, so that a reply costs no lookup of its
+    // own and a new device takes no name the file holds, whether or not the
+    // table shows it. Read within the group of the search's first turn with
+    // new devices and kept as groups are stored; null between searches and
+    // after a rename, "Del" or a group that was not stored.
     property var namesInUse: null
+    property var macsInFile: null
     // The MACs of the table's rows, which are the devices in the file: a
     // reply of a known device is settled without the file, so that it costs
     // no wait while another program holds the file. Made from the table when
@@ -215,6 +235,12 @@ QtObject {
             noteUnstored(lost, reason)
             return
         }
+        if (!namesInUse && !readFileNames()) {
+            var unread = sqlite.lastError()
+            sqlite.rollback()
+            noteUnstored(waitingReplies.splice(0, waitingReplies.length).map(macOf), unread)
+            return
+        }
         var start = Date.now()
         var rows = []
         var failed = false
@@ -241,6 +267,26 @@ QtObject {
         noteUnstored(macs, why)
     }
 
+    // The names and MACs of the file's devices, and the names of the table's
+    // rows; false, with the store's reason as lastError, when the file could
+    // not be read.
+    function readFileNames() {
+        var list = sqlite.readDevices()
+        if (list.error !== "") {
+            namesInUse = null
+            return false
+        }
+        namesInUse = Object.create(null)
+        macsInFile = Object.create(null)
+        for (var i = 0; i < list.devices.length; ++i) {
+            namesInUse[list.devices[i].name] = true
+            macsInFile[list.devices[i].mac] = true
+        }
+        for (i = 0; i < ipListModel.count; ++i)
+            namesInUse[ipListModel.get(i).name] = true
+        return true
+    }
+
     // A device found by a search ("ip,mac,port") is stored under the first
     // free name unless its MAC is known already. Only Dev1 to Dev254 are
     // given out: with all of them in use the device is left out, so that a
@@ -251,13 +297,8 @@ QtObject {
         var ip = fields[0]
         var mac = fields.length > 1 ? fields[1] : ""
         var port = fields.length > 2 ? fields[2] : ""
-        if (sqlite.searchDb("mac", mac) === mac)
+        if (macsInFile[mac])
             return null
-        if (!namesInUse) {
-            namesInUse = Object.create(null)
-            for (var i = 0; i < ipListModel.count; ++i)
-                namesInUse[ipListModel.get(i).name] = true
-        }
         var name = ""
         for (var n = 1; n <= 254; ++n) {
             if (!namesInUse["Dev" + n]) {
@@ -273,6 +314,7 @@ QtObject {
         if (!sqlite.insertDb(name, ip, mac, port, "", "", ""))
             return false
         namesInUse[name] = true
+        macsInFile[mac] = true
         // With its lamp colour, so that a burst of new rows costs the
         // table no second change each.
         return { name: name, ip: ip, mac: mac, status: "Standby", lamp: deviceTable.lampColours["Standby"] }
@@ -280,9 +322,9 @@ QtObject {
 
     // A write the store refused: the operator is told, with the store's
     // reason, and the table stays as the file is.
-    function storeFailed(what, reason) {
+    function storeFailed(what, reason, detail) {
         console.warn(what + ": " + reason)
-        tipsDialog.tips("warning", qsTr("Not stored: ") + reason)
+        tipsDialog.tips("warning", qsTr("Not stored: ") + reason + (detail ? "\n" + detail : ""))
     }
 
     function selectedRows() {
@@ -416,9 +458,13 @@ QtObject {
         storedMacs = null
         // One group: the rows go only when all their records have gone.
         var done = sqlite.transaction()
+        // By the row's MAC, the key of its record: a name may repeat in the
+        // file, and each of its rows is a device of its own.
         for (var i = 0; done && i < rows.length; ++i) {
-            if (rows[i] < ipListModel.count)
-                done = sqlite.deleteDb(ipListModel.get(rows[i]).name)
+            if (rows[i] >= ipListModel.count)
+                continue
+            var row = ipListModel.get(rows[i])
+            done = row.mac ? sqlite.deleteDeviceMac(row.mac) : sqlite.deleteDb(row.name)
         }
         if (done)
             done = sqlite.commit()
@@ -433,7 +479,9 @@ QtObject {
                 ipListModel.remove(rows[i])
         }
         deviceTable.selection.clear()
-        root.gDevNum = sqlite.getDbTableIndex()
+        // The table holds what the file holds; a count that could not be
+        // read would show as none.
+        root.gDevNum = ipListModel.count
         devices.stored()
     }
 
@@ -441,6 +489,7 @@ QtObject {
     // lock of the file for one busy wait at most.
     function startSearch() {
         sqlite.beginSharedWait()
+        searchStarting()
         udpCtrl.searchDevice()
     }
 
@@ -467,7 +516,8 @@ QtObject {
         var known = knownMacs()
         var unstored = Object.keys(unstoredMacs).filter(function (mac) { return !known[mac] }).length
         if (unstored > 0)
-            storeFailed("found devices not stored: " + unstored, unstoredReason)
+            storeFailed("found devices not stored: " + unstored, unstoredReason,
+                        qsTr("Found devices not stored: ") + unstored)
         unstoredMacs = {}
         unstoredReason = ""
         searchBar.searchEnable = 0

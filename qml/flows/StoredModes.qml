@@ -29,13 +29,15 @@ QtObject {
 
     // "Default", then the stored modes of the current channel count in store
     // order; "Default" becomes current. failedWrite ({ what, reason }) is a
-    // write of the same press that the store refused: one notice tells both.
-    function fillModeList(failedWrite) {
+    // write of the same press that the store refused, earlier the lines of
+    // other failures of the press: one notice tells them all.
+    function fillModeList(failedWrite, earlier) {
         view.listModel.clear()
         view.listModel.append({ text: "Default" })
         var listError = appendStoredNames()
         view.comboBox.currentIndex = 0
-        var lines = []
+        shownName = "Default"
+        var lines = earlier ? earlier.slice() : []
         if (failedWrite) {
             console.warn(failedWrite.what + ": " + failedWrite.reason)
             lines.push(qsTr("Not stored: ") + failedWrite.reason)
@@ -90,12 +92,50 @@ QtObject {
         view.tipsVisible = true
     }
 
+    // The entry whose layout the preview shows: the box goes back to it when
+    // the chosen one cannot be read.
+    property string shownName: "Default"
+    property bool goingBack: false
+    property bool toldThisTurn: false
+
+    // Once the pick is over: the box is not changed from within its own
+    // change of entry.
+    function goBack() { Qt.callLater(goBackNow) }
+
+    function goBackNow() {
+        var index = 0
+        for (var i = 1; i < view.listModel.count; ++i) {
+            if (view.listModel.get(i).text === shownName)
+                index = i
+        }
+        goingBack = true
+        view.comboBox.currentIndex = index
+        goingBack = false
+    }
+
     // A stored mode is shown as saved, then rescaled from the preview it was
     // saved on and kept inside the layout area.
     function apply() {
+        if (goingBack)
+            return
         var ch = channelWindows
         var name = view.comboBox.currentText
-        var modeInfo = nine() ? sqlite.readModeInfo9ch(name) : sqlite.readModeInfo4ch(name)
+        var read = nine() ? sqlite.readMode9ch(name) : sqlite.readMode4ch(name)
+        // "Default" is no stored mode: its layout needs nothing from the file.
+        if (read.error !== "" && view.comboBox.currentIndex > 0) {
+            console.warn("stored mode not read: " + read.error)
+            // One pick applies twice, as the list closes and as its entry
+            // changes: it is told once.
+            if (!toldThisTurn) {
+                toldThisTurn = true
+                Qt.callLater(function () { modeFlow.toldThisTurn = false })
+                tipsDialog.tips("warning", qsTr("Stored mode not read: ") + read.error)
+            }
+            goBack()
+            return
+        }
+        var modeInfo = read.info
+        shownName = name
         if (nine())
             ModeJs.updataToDispRect9ch(view.comboBox, modeInfo, displayRect, ch[0], ch[1], ch[2], ch[3],
                                        ch[4], ch[5], ch[6], ch[7], ch[8])

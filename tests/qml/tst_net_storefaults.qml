@@ -194,7 +194,8 @@ Item {
             if (found === 20)
                 compare(warning, "", "no notice when every device is stored")
             else
-                compare(warning, "Not stored: database is locked")
+                compare(warning, "Not stored: database is locked\nFound devices not stored: " + (20 - found),
+                        "the notice tells how many found devices are not stored")
         }
 
         // A search that finds only known devices while another program

@@ -172,6 +172,9 @@ private slots:
     void brokenStore_data();
     void brokenStore();
     void failedLookupIsNotAbsence();
+    void readsTellFailures_data();
+    void readsTellFailures();
+    void deleteByMacLeavesNamesakes();
 
 private:
     SqliteDb *openStore();
@@ -784,6 +787,115 @@ void TstSqliteDb::failedLookupIsNotAbsence()
     QCOMPARE(m_db->readModeIndex4ch(), 1);
     QCOMPARE(modeNames(*m_db, 4), QStringList{"error: no such column: name"});
     QCOMPARE(modeNames(*m_db, 9), QStringList());
+}
+
+namespace {
+
+QStringList deviceRows(const QVariantMap &read)
+{
+    QStringList rows;
+    for (const QVariant &row : read.value("devices").toList()) {
+        const QVariantMap device = row.toMap();
+        rows << QStringList{device.value("name").toString(), device.value("ip").toString(),
+                            device.value("mac").toString()}.join('|');
+    }
+    return rows;
+}
+
+} // namespace
+
+// Each read that tells its failure tells it for every way the file can fail,
+// and answers nothing then; one that works gives what the file holds.
+void TstSqliteDb::readsTellFailures_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("error"); // the start of the reason; "" when the reads work
+    QTest::addColumn<QStringList>("devices");
+    QTest::addColumn<QString>("settings"); // "channel|block"
+    QTest::addColumn<QString>("mode");
+
+    const QString wall = layoutText(4, "Wall", 1);
+    QTest::newRow("works") << "rows" << "" << QStringList{"Dev1|192.168.1.20|a0b1c2d3e4f5",
+                                                        "Dev1|192.168.1.21|a0b1c2d3e4f6"}
+                           << "1|0" << wall;
+    QTest::newRow("works, no settings row") << "empty" << "" << QStringList() << "0|0" << "";
+    QTest::newRow("store not open") << "closed" << "the store file is not open" << QStringList() << "0|0" << "";
+    QTest::newRow("tables without their columns") << "older" << "no such column" << QStringList() << "0|0"
+                                                  << "";
+    QTest::newRow("file is no database") << "garbage" << "file is not a database" << QStringList() << "0|0"
+                                         << "";
+}
+
+void TstSqliteDb::readsTellFailures()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, error);
+    QFETCH(QStringList, devices);
+    QFETCH(QString, settings);
+    QFETCH(QString, mode);
+
+    if (setup == "older") {
+        QVERIFY(rawExec({"create table device (label text)", "create table argument (label text)",
+                         "create table self_define_4ch (label text)", "insert into device values ('Dev1')"}));
+    } else if (setup == "garbage") {
+        QFile file(kFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, '\x5a'));
+    }
+    m_db = new SqliteDb;
+    SqliteDb &db = *m_db;
+    if (setup != "closed") {
+        db.connectDb();
+        db.createDbTable();
+    }
+    if (setup == "rows") {
+        // One name twice, as a file may hold it.
+        QVERIFY(db.insertDb("Dev1", "192.168.1.20", "a0b1c2d3e4f5", "1500", "", "", ""));
+        QVERIFY(db.insertDb("Dev1", "192.168.1.21", "a0b1c2d3e4f6", "1500", "", "", ""));
+        QVERIFY(db.insertArgument("channel", "1"));
+        QVERIFY(saveMode(db, 4, "Wall", layout(4, 1)));
+    }
+    // A write's failure stays the caller's to read after a read that works.
+    QVERIFY(!db.insertDb("", "192.168.1.30", "", "", "", "", ""));
+    const QString writeReason = db.lastError();
+
+    const QVariantMap read = db.readDevices();
+    const QVariantMap chosen = db.readSettings();
+    const QVariantMap stored = db.readMode4ch("Wall");
+    for (const QVariantMap &answer : {read, chosen, stored}) {
+        const QString reason = answer.value("error").toString();
+        if (error.isEmpty())
+            QCOMPARE(reason, QString());
+        else
+            QVERIFY2(reason.startsWith(error), qPrintable(reason));
+    }
+    QCOMPARE(deviceRows(read), devices);
+    QCOMPARE(chosen.value("channel").toString() + '|' + chosen.value("block").toString(), settings);
+    QCOMPARE(stored.value("info").toString(), mode);
+    if (error.isEmpty()) {
+        QCOMPARE(db.lastError(), writeReason);
+        // The settings row is there now, as getArgument leaves it.
+        QCOMPARE(rawRows("select count(*) from argument"), QStringList{"1"});
+        QCOMPARE(db.readMode4ch("Nothing").value("error").toString(), QString());
+    }
+}
+
+// Two devices under one name: deleting one by its MAC leaves the other.
+void TstSqliteDb::deleteByMacLeavesNamesakes()
+{
+    SqliteDb *db = openStore();
+    QVERIFY(db);
+    QVERIFY(db->insertDb("Dev1", "192.168.1.20", "a0b1c2d3e4f5", "1500", "", "", ""));
+    QVERIFY(db->insertDb("Dev1", "192.168.1.21", "a0b1c2d3e4f6", "1500", "", "", ""));
+    QVERIFY(db->insertDb("Dev2", "192.168.1.22", "a0b1c2d3e4f7", "1500", "", "", ""));
+    QVERIFY(db->deleteDeviceMac("a0b1c2d3e4f5"));
+    QCOMPARE(rawRows("select name, mac from device"), (QStringList{"Dev1|a0b1c2d3e4f6", "Dev2|a0b1c2d3e4f7"}));
+    // Gone already: nothing to do.
+    QVERIFY(db->deleteDeviceMac("a0b1c2d3e4f5"));
+    // No key: nothing is deleted, and the caller is told why.
+    QVERIFY(!db->deleteDeviceMac(""));
+    QVERIFY(!db->lastError().isEmpty());
+    QCOMPARE(db->getDbTableIndex(), 2);
 }
 
 QTEST_GUILESS_MAIN(TstSqliteDb)

@@ -44,6 +44,7 @@ private slots:
     void oneTurnWaitsOnce();
     void commitSharesTheGroupsWait();
     void sharedWaitSpansTurns();
+    void readsUnderALock();
 
 private:
     // Lets the event loop have its turn: what follows is another turn.
@@ -149,6 +150,31 @@ void TstStoreWaits::sharedWaitSpansTurns()
     QVERIFY(m_db->transaction());
     QVERIFY2(clock.elapsed() >= 800, QByteArray::number(clock.elapsed()));
     QVERIFY(m_db->commit());
+}
+
+// The reads that tell a failure tell the lock within the turn's one busy
+// wait; asking whether the file answers waits for nothing and spends none
+// of the turn's wait.
+void TstStoreWaits::readsUnderALock()
+{
+    QVERIFY(m_lock->take("exclusive", 20000));
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!m_db->answersAtOnce());
+    QVERIFY2(clock.elapsed() <= kNoWaitMs, QByteArray::number(clock.elapsed()));
+    const QVariantMap devices = m_db->readDevices();
+    const qint64 first = clock.elapsed();
+    QVERIFY2(first >= kBusyWaitMs - 200 && first <= kBusyWaitMs + kNoWaitMs, QByteArray::number(first));
+    QCOMPARE(devices.value("error").toString(), QStringLiteral("database is locked"));
+    QCOMPARE(devices.value("devices").toList().size(), 0);
+    QCOMPARE(m_db->readSettings().value("error").toString(), QStringLiteral("database is locked"));
+    QCOMPARE(m_db->readMode9ch("Wall").value("error").toString(), QStringLiteral("database is locked"));
+    QVERIFY2(clock.elapsed() - first <= kNoWaitMs, QByteArray::number(clock.elapsed() - first));
+
+    m_lock->letGo();
+    nextTurn();
+    QVERIFY(m_db->answersAtOnce());
+    QCOMPARE(m_db->readDevices().value("devices").toList().size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TstStoreWaits)
