@@ -170,9 +170,11 @@ private:
 
     // A read-back reply names neither its scene nor its request: replies are
     // matched to requests by counting, per device, in the ledger. A copy
-    // awaits its answer as long as a read-back waits for one (1200 ms after
-    // its first copy left).
-    static const int ReadBackLateness = 1200;
+    // awaits its answer as long as a read-back takes one (1200 ms after its
+    // first copy left), and 100 ms more: the reply's moment is when this
+    // thread read it, and an answer taken just in time, but read late, must
+    // still be counted for its own copy, or every later count is one off.
+    static const int ReadBackLateness = 1300;
     ReadBackLedger readBackLedger{ReadBackLateness};
     // The device and frame of the running read-back, and whether a copy of
     // it has left yet.

@@ -815,7 +815,7 @@ void tst_ReadbackVersion::lateRequestThenReadAgain_data()
 }
 
 // A device answers each request 250 ms late, and scene 2's request (every
-// copy of it) 1100 ms late: the Read fails at scene 2. Read again after the
+// copy of it) 1150 ms late: the Read fails at scene 2. Read again after the
 // failure takes none of those late answers for its scene 1, and reads all
 // four scenes.
 void tst_ReadbackVersion::lateRequestThenReadAgain()
@@ -824,7 +824,7 @@ void tst_ReadbackVersion::lateRequestThenReadAgain()
 
     storeFullScreenScenes();
     device->setMode(FakeDevice::Late, 250);
-    device->setLateReadBack(2, 1100);
+    device->setLateReadBack(2, 1150);
     QList<qint64> replies;
     connect(control->cmdWorker, &UdpWorker::getMsg, this, [&replies](QByteArray d) {
         if (d.size() == 42)
