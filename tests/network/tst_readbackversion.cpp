@@ -231,8 +231,8 @@ private slots:
     void lateDeviceEachSceneItsOwn_data();
     void lateDeviceEachSceneItsOwn();
     void frameWaitingBeforeTheSendIsIgnored();
-    void queuedDeviceNoSceneTakesAnother_data();
-    void queuedDeviceNoSceneTakesAnother();
+    void slowDeviceNoSceneTakesAnother_data();
+    void slowDeviceNoSceneTakesAnother();
     void lateRequestThenReadAgain_data();
     void lateRequestThenReadAgain();
     void unusableAddress_data();
@@ -769,33 +769,39 @@ QString tst_ReadbackVersion::describe(const QStringList &got, const QStringList 
     return parts.join(QStringLiteral(", "));
 }
 
-void tst_ReadbackVersion::queuedDeviceNoSceneTakesAnother_data()
+void tst_ReadbackVersion::slowDeviceNoSceneTakesAnother_data()
 {
+    QTest::addColumn<int>("mode");
     QTest::addColumn<int>("perRequest");
     QTest::addColumn<bool>("readsAll");
-    QTest::newRow("450 ms a request") << 450 << true;
-    QTest::newRow("550 ms a request") << 550 << true;
+    const int queue = int(FakeDevice::Queue);
+    QTest::newRow("450 ms a request") << queue << 450 << true;
+    QTest::newRow("550 ms a request") << queue << 550 << true;
     // Scene 1's later copies are still being answered after scene 2's
     // request has left.
-    QTest::newRow("700 ms a request") << 700 << false;
+    QTest::newRow("700 ms a request") << queue << 700 << false;
+    // Not one at a time: every copy answered 850 ms after it came.
+    QTest::newRow("every request 850 ms late") << int(FakeDevice::Late) << 850 << true;
+    QTest::newRow("only a request's second copy answered") << int(FakeDevice::AcknowledgeNth) << 2 << true;
 }
 
-// A device that works through its requests one at a time, scene s holding
-// window s full screen, read as the window reads it: a scene takes only
-// its own layout, or the Read fails.
-void tst_ReadbackVersion::queuedDeviceNoSceneTakesAnother()
+// A device that works through its requests one at a time, or answers late,
+// scene s holding window s full screen, read as the window reads it: a
+// scene takes only its own layout, or the Read fails.
+void tst_ReadbackVersion::slowDeviceNoSceneTakesAnother()
 {
+    QFETCH(int, mode);
     QFETCH(int, perRequest);
     QFETCH(bool, readsAll);
 
     storeFullScreenScenes();
-    device->setMode(FakeDevice::Queue, perRequest);
+    device->setMode(FakeDevice::Mode(mode), perRequest);
     BatchRead read(control.get());
     QSignalSpy finished(&read, &BatchRead::finished);
     read.start();
     QVERIFY(finished.wait(8000));
     const QStringList own = ownLayouts();
-    qDebug().noquote() << perRequest << "ms a request:" << (read.succeeded ? "read" : "failed") << "after"
+    qDebug().noquote() << QTest::currentDataTag() << (read.succeeded ? "read" : "failed") << "after"
                        << read.endedAt - read.startedAt << "ms;" << describe(read.got, own);
     for (int s = 0; s < 4; ++s) {
         QVERIFY2(read.got.at(s).isEmpty() || read.got.at(s) == own.at(s),
