@@ -176,8 +176,8 @@ private:
     // still be counted for its own copy, or every later count is one off.
     static const int ReadBackLateness = 1300;
     ReadBackLedger readBackLedger{ReadBackLateness};
-    // The device and frame of the running read-back, and whether a copy of
-    // it has left yet.
+    // The device of the running read-back, and whether a copy of its
+    // request has left yet.
     QString readBackDevice;
     bool readBackAsked = false;
     // The frames of the latest read-backs with their run numbers: a copy
