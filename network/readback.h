@@ -14,7 +14,9 @@
 // 300 ms timer and gives up at the 6th. A reply carries neither scene nor
 // sequence number, so only a frame that came after the task's own first
 // request left the socket can be its answer; one before is a late answer
-// to an earlier request.
+// to an earlier request. One after may be too: the controller counts the
+// device's requests and replies and hands the task only the replies that
+// answer its own request.
 class Readback : public QObject
 {
     Q_OBJECT
@@ -24,6 +26,8 @@ public:
 
     // Whether the task has its final result and has told its thread to quit.
     bool hasFinished() const { return end.reached(); }
+    // The request frame as hex text, once init() has built it.
+    QString request() const { return frame; }
 
     static constexpr int tickInterval = 300;
     static constexpr int devicePort = 8234;

@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QThread>
 
@@ -122,7 +123,6 @@ void UdpControl::connectRequest(Task *task, quint32 &run, FailSignal failSignal,
             (this->*onResult)(text);
     });
     connect(task, &Task::timeToSend, cmdWorker, &UdpWorker::send);
-    connect(cmdWorker, &UdpWorker::getMsg, task, &Task::recvMsg);
 }
 
 template <class Task>
@@ -282,6 +282,7 @@ void UdpControl::readVersion(QString devIp)
     renewPair(versionThread, versionTask);
     connectRequest(versionTask, versionRun, &Version::noVersionSig, &Version::getVersionSig,
                    &UdpControl::noVersion, &UdpControl::getVersion);
+    connect(cmdWorker, &UdpWorker::getMsg, versionTask, &Version::recvMsg);
     versionTask->init(devIp, seqNum);
     startPair(versionThread, versionTask);
     versionRunning = true;
@@ -407,9 +408,57 @@ void UdpControl::readBack(QString devIp, int scenceFlag)
                    &UdpControl::noReadBack, &UdpControl::getReadBackInfo);
     // Queued behind every datagram the socket handed on before the send.
     connect(cmdWorker, &UdpWorker::sent, readbackTask, &Readback::sentMsg);
+    // Made once per worker and kept, so that replies between read-backs
+    // are counted too.
+    connect(cmdWorker, &UdpWorker::sent, this, &UdpControl::readBackSent, Qt::UniqueConnection);
+    connect(cmdWorker, &UdpWorker::getMsg, this, &UdpControl::routeReadBackReply, Qt::UniqueConnection);
     readbackTask->init(devIp, scenceFlag, seqNum);
+    readBackDevice = devIp;
+    readBackAsked = false;
+    readBackFrames.append({devIp + QLatin1Char('/') + readbackTask->request(), readbackRun});
+    while (readBackFrames.size() > 4)
+        readBackFrames.removeFirst();
     startPair(readbackThread, readbackTask);
     readbackRunning = true;
+}
+
+void UdpControl::readBackSent(QString devIp, int devPort, QString cmd, qint64 sentAtMs)
+{
+    if (devPort != Readback::devicePort)
+        return;
+    const QString key = devIp + QLatin1Char('/') + cmd;
+    for (const QPair<QString, quint32> &f : qAsConst(readBackFrames)) {
+        if (f.first != key)
+            continue;
+        readBackLedger.requestSent(devIp, f.second, sentAtMs);
+        if (readbackRunning && f.second == readbackRun)
+            readBackAsked = true;
+        return;
+    }
+}
+
+void UdpControl::routeReadBackReply(QByteArray datagram, QString senderIp)
+{
+    // Only a whole, valid read-back reply answers a read-back request.
+    if (datagram.size() != ReadBackDigits4ch / 2 && datagram.size() != ReadBackDigits9ch / 2)
+        return;
+    if (readBackToLayoutInfo(bytesToHexText(datagram)).isEmpty())
+        return;
+    QElapsedTimer now;
+    now.start();
+    const bool asked = readbackRunning && senderIp == readBackDevice;
+    const ReadBackLedger::Reply reply = readBackLedger.replyArrived(
+        senderIp, asked ? readbackRun : ReadBackLedger::NoRequest, now.msecsSinceReference());
+    if (!asked)
+        return;
+    if (reply != ReadBackLedger::Reply::Own) {
+        qDebug() << (readBackAsked ? "read back of an earlier request, ignored"
+                                   : "read back before its request, ignored");
+        return;
+    }
+    Readback *task = readbackTask;
+    QMetaObject::invokeMethod(task, [task, datagram, senderIp]() { task->recvMsg(datagram, senderIp); },
+                              Qt::QueuedConnection);
 }
 
 void UdpControl::noReadBack()

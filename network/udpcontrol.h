@@ -2,9 +2,13 @@
 #define UDPCONTROL_H
 
 #include <QHostAddress>
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QVector>
+
+#include "readbackledger.h"
 
 class QThread;
 class PingIp;
@@ -107,6 +111,11 @@ private:
 
     void finishSlot(int i, bool accepted);
     void routeCommandReply(QByteArray datagram, QString senderIp);
+    // Every read-back request copy that left the command socket, and every
+    // read-back reply that reached it, go through the ledger; the running
+    // read-back is handed only a reply that answers its own request.
+    void readBackSent(QString devIp, int devPort, QString cmd, qint64 sentAtMs);
+    void routeReadBackReply(QByteArray datagram, QString senderIp);
     void detachSlots(UdpWorker *worker);
     void reportMiss(int row);
     void withdrawWorker(UdpWorker *worker);
@@ -158,6 +167,23 @@ private:
     bool versionRunning = false;
     quint32 readbackRun = 0;
     quint32 versionRun = 0;
+
+    // A read-back reply names neither its scene nor its request: replies are
+    // matched to requests by counting, per device, in the ledger. A copy
+    // awaits its answer as long as a read-back takes one (1200 ms after its
+    // first copy left), and 100 ms more: the reply's moment is when this
+    // thread read it, and an answer taken just in time, but read late, must
+    // still be counted for its own copy, or every later count is one off.
+    static const int ReadBackLateness = 1300;
+    ReadBackLedger readBackLedger{ReadBackLateness};
+    // The device of the running read-back, and whether a copy of its
+    // request has left yet.
+    QString readBackDevice;
+    bool readBackAsked = false;
+    // The frames of the latest read-backs with their run numbers: a copy
+    // that a cancelled task had already handed to the socket may still
+    // leave, and be answered.
+    QList<QPair<QString, quint32>> readBackFrames;
 
     friend class tst_UdpControl;
     friend class tst_ReadbackVersion;

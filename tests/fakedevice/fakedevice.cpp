@@ -217,6 +217,14 @@ void FakeDevice::setConfigAnswer(ConfigAnswer answer)
     configAnswer = answer;
 }
 
+void FakeDevice::setLateReadBack(int scene, int delayMs)
+{
+    QMutexLocker locker(&lock);
+    lateScene = scene;
+    lateSceneMs = delayMs;
+    lateFrame.clear();
+}
+
 QByteArray FakeDevice::searchRequest()
 {
     return QByteArray("0123456789").repeated(4);
@@ -240,6 +248,7 @@ void FakeDevice::setMode(Mode mode, int arg)
     QMutexLocker locker(&lock);
     currentMode = mode;
     modeArg = arg;
+    queueFreeAtMs = 0;
 }
 
 void FakeDevice::setSplitGap(int ms)
@@ -385,6 +394,7 @@ QList<QByteArray> FakeDevice::commandReply(const QByteArray &frame, int copy)
     }
     case Acknowledge:
     case Late:
+    case Queue:
         break;
     }
     return answer;
@@ -531,6 +541,21 @@ void FakeDevice::readCommand()
                 delay = modeArg;
             if (currentMode == Split)
                 gap = splitGapMs;
+            int takes = modeArg;
+            // The chosen request is the first read-back of its scene that
+            // comes; its later copies are the same frame.
+            const bool readBack = f.bytes.size() == 6 && quint8(f.bytes[1]) == 0xA6 && frameSeq(f.bytes) >= 0;
+            if (readBack && lateScene > 0 && lateFrame.isEmpty() && quint8(f.bytes[2]) == lateScene)
+                lateFrame = f.bytes;
+            if (readBack && !lateFrame.isEmpty() && f.bytes == lateFrame) {
+                delay = int(qMax<qint64>(0, f.atMs + lateSceneMs - clockMs()));
+                takes = lateSceneMs;
+            }
+            if (currentMode == Queue && frameSeq(f.bytes) >= 0) {
+                const qint64 answerAt = qMax(f.atMs, queueFreeAtMs) + takes;
+                queueFreeAtMs = answerAt;
+                delay = int(qMax<qint64>(0, answerAt - clockMs()));
+            }
         }
         emit frameReceived(CommandPort, f.bytes);
         if (frameSeq(f.bytes) < 0)
@@ -596,7 +621,8 @@ void FakeDevice::reply(quint16 port, const QHostAddress &to, quint16 toPort,
     if (datagrams.isEmpty())
         return;
     if (delayMs > 0) {
-        QTimer::singleShot(delayMs, this, [this, port, to, toPort, datagrams]() {
+        // Precise also beyond 2 s, where a plain single shot may fire 5% late.
+        QTimer::singleShot(delayMs, Qt::PreciseTimer, this, [this, port, to, toPort, datagrams]() {
             reply(port, to, toPort, datagrams, 0);
         });
         return;

@@ -55,6 +55,8 @@ public:
         Late,             // accepting reply modeArg ms after the frame
         Split,            // every reply in two halves (an acknowledgement: 2 bytes, then 3),
                           // modeArg ms after the frame
+        Queue,            // one frame at a time, modeArg ms each: a frame is answered modeArg ms
+                          // after the previous answer or after it came, whichever is later
     };
     Q_ENUM(Mode)
 
@@ -100,6 +102,11 @@ public:
     // (counted in the frames received), delayMs after it came.
     void setSearchAnswer(int fromCopy, int delayMs);
     void setConfigAnswer(ConfigAnswer answer);
+    // The next read-back request of scene (every copy of that one frame) is
+    // answered delayMs after each copy came, in place of what the mode says
+    // (in Queue mode it takes delayMs instead of modeArg); later requests
+    // are answered as the mode says. Scene 0 ends it.
+    void setLateReadBack(int scene, int delayMs);
 
     // The 40-byte search request and this device's reply to it.
     static QByteArray searchRequest();
@@ -174,6 +181,10 @@ private:
     int searchFromCopy = 1;
     int searchDelayMs = 0;
     ConfigAnswer configAnswer = EchoConfig;
+    int lateScene = 0;
+    int lateSceneMs = 0;
+    QByteArray lateFrame;       // the request chosen, once it came
+    qint64 queueFreeAtMs = 0;   // Queue: when the device has answered all it took
     // Scene 1..4 -> the window items of "a5" (x1, y1, x2, y2, 8 bytes each),
     // all windows for 1280 x 720 first, then for 1920 x 1080.
     QMap<int, QList<QByteArray>> scenes;

@@ -138,6 +138,74 @@ public:
     QList<qint64> times;
 };
 
+// The window's Read: scenes 1 to 4 asked for 150 ms after the start and
+// then every 1500 ms, scene 4 once more, stopped by the first failure or
+// once all four have their layouts. finished() tells how it ended.
+class BatchRead : public QObject
+{
+    Q_OBJECT
+public:
+    explicit BatchRead(UdpControl *control)
+        : control(control)
+    {
+        timer.setTimerType(Qt::PreciseTimer);
+        connect(&timer, &QTimer::timeout, this, &BatchRead::step);
+        connect(control, &UdpControl::readBackSuccess, this, [this](QString info) {
+            if (!timer.isActive())
+                return;
+            if (got.value(asking - 1).isEmpty())
+                got[asking - 1] = info;
+            if (!got.contains(QString()))
+                end(true);
+        });
+        connect(control, &UdpControl::readBackFail, this, [this]() {
+            if (timer.isActive())
+                end(false);
+        });
+    }
+    void start()
+    {
+        got = QStringList{QString(), QString(), QString(), QString()};
+        flag = 0;
+        asking = 0;
+        startedAt = FakeDevice::clockMs();
+        timer.start(150);
+    }
+    bool running() const { return timer.isActive(); }
+
+    QStringList got;          // the layout each scene took, empty when none
+    int asking = 0;           // the scene asked for last
+    qint64 startedAt = 0;
+    qint64 endedAt = 0;
+    bool succeeded = false;
+
+signals:
+    void finished();
+
+private:
+    void step()
+    {
+        if (++flag >= 6) {
+            end(false);
+            return;
+        }
+        timer.setInterval(1500);
+        asking = qMin(flag, 4);
+        control->readBack(DeviceIp, asking);
+    }
+    void end(bool ok)
+    {
+        timer.stop();
+        succeeded = ok;
+        endedAt = FakeDevice::clockMs();
+        emit finished();
+    }
+
+    UdpControl *control;
+    QTimer timer;
+    int flag = 0;
+};
+
 } // namespace
 
 class tst_ReadbackVersion : public QObject
@@ -163,10 +231,18 @@ private slots:
     void lateDeviceEachSceneItsOwn_data();
     void lateDeviceEachSceneItsOwn();
     void frameWaitingBeforeTheSendIsIgnored();
+    void slowDeviceNoSceneTakesAnother_data();
+    void slowDeviceNoSceneTakesAnother();
+    void lateRequestThenReadAgain_data();
+    void lateRequestThenReadAgain();
     void unusableAddress_data();
     void unusableAddress();
 
 private:
+    void storeFullScreenScenes();
+    QStringList ownLayouts() const;
+    static QString describe(const QStringList &got, const QStringList &own);
+
     std::unique_ptr<UdpControl> control;
     std::unique_ptr<FakeDevice> device;
     std::unique_ptr<FakeDevice> other;
@@ -673,6 +749,141 @@ void tst_ReadbackVersion::frameWaitingBeforeTheSendIsIgnored()
     QCOMPARE(out.readOk.at(0).at(0).toString(),
              QStringLiteral("0,0,638,358,640,0,638,358,0,360,638,358,640,360,638,358,0"));
     QCOMPARE(log.count(QStringLiteral("read back before its request, ignored")), 1);
+}
+
+void tst_ReadbackVersion::storeFullScreenScenes()
+{
+    QSignalSpy acks(control.get(), &UdpControl::getAck);
+    for (int s = 1; s <= 4; ++s)
+        control->anyFourSplit(s - 1, DeviceIp, s, 674, 404, fullScreenScene(s), 0);
+    for (int i = 0; i < 20 && acks.count() < 4; ++i)
+        acks.wait(200);
+    QCOMPARE(acks.count(), 4);
+}
+
+QStringList tst_ReadbackVersion::ownLayouts() const
+{
+    QStringList own;
+    for (int s = 1; s <= 4; ++s)
+        own << predictedLayoutInfo(4, 674, 404, fullScreenScene(s), 0);
+    return own;
+}
+
+// "scene 1: window 1, scene 2: window 1, scene 3: -": the window each
+// scene's layout holds full screen.
+QString tst_ReadbackVersion::describe(const QStringList &got, const QStringList &own)
+{
+    QStringList parts;
+    for (int s = 0; s < got.size(); ++s) {
+        const int k = own.indexOf(got.at(s));
+        parts << QStringLiteral("scene %1: %2").arg(s + 1).arg(got.at(s).isEmpty() ? QStringLiteral("-")
+                                                           : k < 0 ? QStringLiteral("other")
+                                                                   : QStringLiteral("window %1").arg(k + 1));
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+void tst_ReadbackVersion::slowDeviceNoSceneTakesAnother_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("perRequest");
+    QTest::addColumn<bool>("readsAll");
+    const int queue = int(FakeDevice::Queue);
+    QTest::newRow("450 ms a request") << queue << 450 << true;
+    QTest::newRow("550 ms a request") << queue << 550 << true;
+    // Scene 1's later copies are still being answered after scene 2's
+    // request has left.
+    QTest::newRow("700 ms a request") << queue << 700 << false;
+    // Not one at a time: every copy answered 850 ms after it came.
+    QTest::newRow("every request 850 ms late") << int(FakeDevice::Late) << 850 << true;
+    QTest::newRow("only a request's second copy answered") << int(FakeDevice::AcknowledgeNth) << 2 << true;
+}
+
+// A device that works through its requests one at a time, or answers late,
+// scene s holding window s full screen, read as the window reads it: a
+// scene takes only its own layout, or the Read fails.
+void tst_ReadbackVersion::slowDeviceNoSceneTakesAnother()
+{
+    QFETCH(int, mode);
+    QFETCH(int, perRequest);
+    QFETCH(bool, readsAll);
+
+    storeFullScreenScenes();
+    device->setMode(FakeDevice::Mode(mode), perRequest);
+    BatchRead read(control.get());
+    QSignalSpy finished(&read, &BatchRead::finished);
+    read.start();
+    QVERIFY(finished.wait(8000));
+    const QStringList own = ownLayouts();
+    qDebug().noquote() << QTest::currentDataTag() << (read.succeeded ? "read" : "failed") << "after"
+                       << read.endedAt - read.startedAt << "ms;" << describe(read.got, own);
+    for (int s = 0; s < 4; ++s) {
+        QVERIFY2(read.got.at(s).isEmpty() || read.got.at(s) == own.at(s),
+                 qPrintable(describe(read.got, own)));
+    }
+    if (readsAll)
+        QVERIFY2(read.succeeded, qPrintable(describe(read.got, own)));
+}
+
+void tst_ReadbackVersion::lateRequestThenReadAgain_data()
+{
+    QTest::addColumn<int>("againAfter");
+    // At once: scene 2's last late answer comes after the new scene 1's
+    // request has left. Later: before it.
+    QTest::newRow("at once") << 0;
+    QTest::newRow("after 300 ms") << 300;
+}
+
+// A device answers each request 250 ms late, and scene 2's request (every
+// copy of it) 1150 ms late: the Read fails at scene 2. Read again after the
+// failure takes none of those late answers for its scene 1, and reads all
+// four scenes.
+void tst_ReadbackVersion::lateRequestThenReadAgain()
+{
+    QFETCH(int, againAfter);
+
+    storeFullScreenScenes();
+    device->setMode(FakeDevice::Late, 250);
+    device->setLateReadBack(2, 1150);
+    QList<qint64> replies;
+    connect(control->cmdWorker, &UdpWorker::getMsg, this, [&replies](QByteArray d) {
+        if (d.size() == 42)
+            replies << FakeDevice::clockMs();
+    });
+    BatchRead first(control.get()), again(control.get());
+    QSignalSpy firstDone(&first, &BatchRead::finished);
+    QSignalSpy againDone(&again, &BatchRead::finished);
+    connect(&first, &BatchRead::finished, this, [&]() {
+        QTimer::singleShot(againAfter, Qt::PreciseTimer, &again, [&again]() { again.start(); });
+    });
+    first.start();
+    QVERIFY(firstDone.wait(8000));
+    QVERIFY(againDone.wait(8000));
+    const QStringList own = ownLayouts();
+    qDebug().noquote() << "first Read:" << (first.succeeded ? "read" : "failed") << "after"
+                       << first.endedAt - first.startedAt << "ms;" << describe(first.got, own);
+    qDebug().noquote() << "again after" << againAfter << "ms:" << (again.succeeded ? "read" : "failed")
+                       << "after" << again.endedAt - again.startedAt << "ms;" << describe(again.got, own);
+    // When the replies came, from the second Read's scene 1 request on.
+    const QList<FakeDevice::Frame> asks = framesOf(*device, 0xA6);
+    qint64 askedAgain = -1;
+    for (const FakeDevice::Frame &f : asks) {
+        if (f.atMs >= again.startedAt) {
+            askedAgain = f.atMs;
+            break;
+        }
+    }
+    QStringList meanwhile;
+    for (qint64 at : replies)
+        meanwhile << QString::number(at - askedAgain);
+    qDebug().noquote() << "replies from the second Read's first request:" << meanwhile.join(QStringLiteral(" "));
+
+    QVERIFY(!first.succeeded);
+    QCOMPARE(first.got.at(0), own.at(0));
+    for (int s = 0; s < 4; ++s)
+        QVERIFY2(first.got.at(s).isEmpty() || first.got.at(s) == own.at(s), qPrintable(describe(first.got, own)));
+    QVERIFY2(again.succeeded, qPrintable(describe(again.got, own)));
+    QCOMPARE(again.got, own);
 }
 
 void tst_ReadbackVersion::unusableAddress_data()

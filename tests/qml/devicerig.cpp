@@ -35,6 +35,8 @@ FakeDevice::Mode modeOf(const QString &mode)
         return FakeDevice::Reject;
     if (mode.startsWith(QLatin1String("late ")))
         return FakeDevice::Late;
+    if (mode.startsWith(QLatin1String("queue ")))
+        return FakeDevice::Queue;
     return FakeDevice::Acknowledge;
 }
 
@@ -42,10 +44,12 @@ FakeDevice::Mode modeOf(const QString &mode)
 // timer's own lateness.
 const qint64 kStallMs = 100;
 
-// "late N": every answer N ms after its request.
+// "late N": every answer N ms after its request; "queue N": one request
+// at a time, N ms each.
 int modeArgOf(const QString &mode)
 {
-    return mode.startsWith(QLatin1String("late ")) ? mode.mid(5).toInt() : 0;
+    const int space = mode.indexOf(QLatin1Char(' '));
+    return space > 0 ? mode.mid(space + 1).toInt() : 0;
 }
 
 } // namespace
@@ -197,6 +201,12 @@ void DeviceRig::setMode(const QString &ip, const QString &mode)
 {
     if (RigDevice *dev = devices.value(ip))
         dev->setMode(modeOf(mode), modeArgOf(mode));
+}
+
+void DeviceRig::setLateReadBack(const QString &ip, int scene, int delayMs)
+{
+    if (RigDevice *dev = devices.value(ip))
+        dev->setLateReadBack(scene, delayMs);
 }
 
 void DeviceRig::setSearchAnswer(const QString &ip, int fromCopy, int delayMs)

@@ -23,7 +23,8 @@ class RigSerialDevice;
 // Fake devices for the interface's QML tests: network devices on loopback
 // addresses and one device at the far end of a pseudo-terminal, each
 // answering as its mode says ("ack", "silent", "reject"; a network device
-// also "late N", each answer N ms after its request) and recording the
+// also "late N", each answer N ms after its request, and "queue N", one
+// request at a time, N ms each) and recording the
 // frames it received. It also tells which command texts the protocol
 // functions make for a given layout, so a test compares wire frames with them.
 class DeviceRig : public QObject
@@ -36,6 +37,9 @@ public:
     // ---- network devices (command port 8234 of their own address) ----
     Q_INVOKABLE bool startDevice(const QString &ip, const QString &mode = QStringLiteral("ack"));
     Q_INVOKABLE void setMode(const QString &ip, const QString &mode);
+    // The device's next read-back request of scene is answered delayMs
+    // after each of its copies came, later ones as its mode says.
+    Q_INVOKABLE void setLateReadBack(const QString &ip, int scene, int delayMs);
     // The device answers a search only from its fromCopy-th request on,
     // delayMs after the request came.
     Q_INVOKABLE void setSearchAnswer(const QString &ip, int fromCopy, int delayMs);

@@ -48,6 +48,7 @@ Item {
             compare(obj("ipCom").currentText, "Adapter1:127.0.0.2")
             rig.setMode("127.0.0.3", "ack")
             rig.setMode("127.0.0.4", "ack")
+            rig.setLateReadBack("127.0.0.3", 0, 0)
             rig.clearFrames()
         }
 
@@ -571,6 +572,129 @@ Item {
             }
             compare(win.gScenceFlag, 4)
             verify(obj("ch4Rect").visible && !obj("ch3Rect").visible, "scene 4 shown")
+        }
+
+        // Scene s of the device holds window s full screen (1920 x 1080).
+        function fullScreenScenes(ip) {
+            for (var s = 1; s <= 4; ++s) {
+                var c = []
+                for (var k = 1; k <= 4; ++k)
+                    c = c.concat(k === s ? [0, 0, 1918, 1078] : [0, 0, 0, 0])
+                rig.setReadBack(ip, s, c, 3)
+            }
+        }
+
+        // The window that each scene's layout string holds full screen,
+        // "-" where it holds none full screen (as before a Read).
+        function fullWindows() {
+            var A = obj("displayRect").width - 8, out = []
+            for (var s = 1; s <= 4; ++s) {
+                var f = win["g4chCoordScence" + s].split(","), full = "-"
+                for (var k = 1; k <= 4; ++k)
+                    if (Math.abs(Number(f[4 * (k - 1) + 2]) - A) < 1)
+                        full = k
+                out.push(full)
+            }
+            return out
+        }
+
+        // Each scene holds its own window, or is as it was before the Read.
+        function verifyOwnOrUntouched(before, what) {
+            var now = fullWindows()
+            for (var s = 1; s <= 4; ++s) {
+                var str = win["g4chCoordScence" + s]
+                verify(now[s - 1] === s || str === before[s - 1],
+                       what + ": scene " + s + " holds window " + now[s - 1] + " (" + now.join(" ") + ")")
+            }
+            return now
+        }
+
+        function sceneStrings() {
+            var out = []
+            for (var s = 1; s <= 4; ++s)
+                out.push(win["g4chCoordScence" + s])
+            return out
+        }
+
+        // A device that works through its requests one at a time, scene s
+        // holding window s: Read, pressed as the operator does, gives each
+        // scene its own window or fails; it never says "Succeed" over
+        // another scene's layout.
+        function test_readQueuedDevice_data() {
+            return [
+                { tag: "450 ms a request", mode: "queue 450", readsAll: true },
+                { tag: "700 ms a request", mode: "queue 700", readsAll: false }
+            ]
+        }
+
+        function test_readQueuedDevice(data) {
+            fullScreenScenes("127.0.0.3")
+            rig.setMode("127.0.0.3", data.mode)
+            select([0])
+            var before = sceneStrings()
+            var start = rig.nowMs()
+            mouseClick(obj("readBackBtn"))
+            tryCompare(obj("manyDevTimer"), "running", false, 9000)
+            var took = Math.round(rig.nowMs() - start)
+            var text = notice()
+            console.log("Read, " + data.tag + ": \"" + text.replace("\n  ", " ") + "\" after " + took
+                        + " ms, scenes 1 to 4 hold windows " + fullWindows().join(" "))
+            var got = verifyOwnOrUntouched(before, data.tag)
+            if (text === "Read the device\n  Succeed") {
+                compare(got, [1, 2, 3, 4])
+                compare(status(0), "Succeed")
+            } else {
+                compare(text, "Read the device\n  Failed")
+                compare(status(0), "Failed")
+            }
+            if (data.readsAll)
+                compare(text, "Read the device\n  Succeed")
+            // The device's backlog is answered before the next test.
+            wait(2500)
+        }
+
+        // A device answers every request 250 ms late, and one read-back
+        // request, scene 2's, 1150 ms late: the Read fails at scene 2. Read
+        // pressed again as soon as the failure shows takes none of scene 2's
+        // late answers for its scene 1, and reads all four scenes.
+        function test_readAgainAfterLateAnswer() {
+            fullScreenScenes("127.0.0.3")
+            rig.setMode("127.0.0.3", "late 250")
+            rig.setLateReadBack("127.0.0.3", 2, 1150)
+            select([0])
+            var timer = obj("manyDevTimer"), button = obj("readBackBtn")
+            var before = sceneStrings()
+            var failedAt = -1, againAt = -1, failedText = ""
+            var again = function () {
+                failedText = notice()
+                againAt = rig.nowMs()
+                mouseClick(button)
+            }
+            var onStop = function () {
+                if (timer.running || failedAt >= 0)
+                    return
+                failedAt = rig.nowMs()
+                Qt.callLater(again)
+            }
+            timer.runningChanged.connect(onStop)
+            mouseClick(button)
+            tryVerify(function () { return againAt >= 0 }, 9000, "Read pressed again")
+            timer.runningChanged.disconnect(onStop)
+            compare(failedText, "Read the device\n  Failed")
+            verifyOwnOrUntouched(before, "first Read")
+            tryCompare(timer, "running", false, 9000)
+            var got = fullWindows()
+            // When the device's read-back requests came, from the failure on.
+            var frames = rig.frames("127.0.0.3"), times = rig.frameTimes("127.0.0.3"), asks = []
+            for (var i = 0; i < frames.length; ++i)
+                if (rig.commandOf(frames[i]).substr(0, 2) === "a6")
+                    asks.push(rig.commandOf(frames[i]).substr(2, 2) + "@" + Math.round(times[i] - failedAt))
+            console.log("Read again " + Math.round(againAt - failedAt) + " ms after the failure: \""
+                        + notice().replace("\n  ", " ") + "\", scenes 1 to 4 hold windows " + got.join(" ")
+                        + "; requests (scene@ms from the failure) " + asks.join(" "))
+            compare(notice(), "Read the device\n  Succeed")
+            compare(got, [1, 2, 3, 4])
+            compare(status(0), "Succeed")
         }
 
         // A scene read and set again unchanged reaches the device as it was
