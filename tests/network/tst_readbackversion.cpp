@@ -676,12 +676,7 @@ void tst_ReadbackVersion::lateDeviceEachSceneItsOwn()
     QFETCH(int, lateMs);
     QFETCH(int, ignoredLines);
 
-    QSignalSpy acks(control.get(), &UdpControl::getAck);
-    for (int s = 1; s <= 4; ++s)
-        control->anyFourSplit(s - 1, DeviceIp, s, 674, 404, fullScreenScene(s), 0);
-    for (int i = 0; i < 20 && acks.count() < 4; ++i)
-        acks.wait(200);
-    QCOMPARE(acks.count(), 4);
+    storeFullScreenScenes();
     device->setMode(lateMs > 0 ? FakeDevice::Late : FakeDevice::Acknowledge, lateMs);
 
     LogCapture log;
