@@ -189,6 +189,23 @@ QList<QByteArray> withoutDeviceFrames(const QList<QByteArray> &pieces)
     return kept;
 }
 
+int readBackRepliesIn(const QByteArray &bytes)
+{
+    int found = 0;
+    int at = 0;
+    while (at + 1 < bytes.size()) {
+        const int length = deviceFrameLengthAt(bytes, at);
+        if (length == 0) {
+            ++at;
+            continue;
+        }
+        if (quint8(bytes.at(at + 1)) == 0x11)
+            ++found;
+        at += length;
+    }
+    return found;
+}
+
 QString versionText(const QByteArray &bytes)
 {
     return versionText(QList<QByteArray>{bytes});

@@ -52,6 +52,11 @@ QString readBackToLayoutInfo(const QString &recvHex);
 // the bytes between its header byte and the CRC.
 bool frameCrcHolds(const QByteArray &bytes, int at, int length);
 
+// How many whole read-back replies (42 or 87 bytes, 0x55 0x11 first, CRC
+// last) the bytes hold, wherever they begin; an acknowledgement is passed
+// over whole.
+int readBackRepliesIn(const QByteArray &bytes);
+
 // Received bytes, in the pieces they came in (the datagrams of one request,
 // in order), with every acknowledgement (0x55, 0x10 or 0xe0, a number, CRC)
 // and every read-back reply (42 or 87 bytes, 0x55 0x11 first, CRC last) cut

@@ -16,33 +16,6 @@ constexpr int ReplyWaitMs = 400;
 // read-back request may still be answered: one step of a batch Read,
 // well over the latest answers seen (1150 ms).
 constexpr qint64 ReadBackLatenessMs = 1500;
-
-// How many whole read-back replies bytes hold: 0x55 0x11, then 87 or 42
-// bytes in all with a CRC that holds, anywhere. The longer is tried first,
-// as a reply is judged by its whole length.
-int readBackRepliesIn(const QByteArray &bytes)
-{
-    int found = 0;
-    int at = 0;
-    while (at + 1 < bytes.size()) {
-        int length = 0;
-        if (quint8(bytes.at(at)) == 0x55 && quint8(bytes.at(at + 1)) == 0x11) {
-            for (const int n : {ReadBackDigits9ch / 2, ReadBackDigits4ch / 2}) {
-                if (frameCrcHolds(bytes, at, n)) {
-                    length = n;
-                    break;
-                }
-            }
-        }
-        if (length > 0) {
-            ++found;
-            at += length;
-        } else {
-            ++at;
-        }
-    }
-    return found;
-}
 }
 
 SpControl::SpControl(QObject *parent)

@@ -169,24 +169,11 @@ Item {
     // on another program's lock of the file. A row without its MAC has it
     // looked up in the file by name once, as the press begins, so that the
     // press waits one busy wait of the store at most.
-    property var press: ({ targets: {}, told: false, storeReason: "" })
+    property var press: ({ targets: {}, told: false, storeReason: "", fileDevices: null })
 
     function beginPress(list) {
-        press = { targets: {}, told: false, storeReason: "" }
+        press = { targets: {}, told: false, storeReason: "", fileDevices: null }
         list.forEach(function (row) { press.targets[row] = lookUp(row, true) })
-    }
-
-    // An address is sent only as four decimal numbers from 0 to 255
-    // written plainly: a socket reads a field with a leading zero as octal.
-    function plainAddress(ip) {
-        var m = /^(\d{1,3})\.(\d{1,3})\.(\d{1,3})\.(\d{1,3})$/.exec(ip || "")
-        if (!m)
-            return false
-        for (var i = 1; i <= 4; ++i) {
-            if (Number(m[i]) > 255 || String(Number(m[i])) !== m[i])
-                return false
-        }
-        return true
     }
 
     // Where the device of a row is reached: its name, what the row held
@@ -195,26 +182,31 @@ Item {
     function lookUp(row, fileAllowed) {
         var r = ipListModel.get(row)
         var t = { name: r.name, rowIp: r.ip, rowMac: r.mac || "", ip: "", mac: "", why: "" }
-        if (!plainAddress(r.ip)) {
+        // An address is sent only as four decimal numbers from 0 to 255
+        // written plainly: a socket reads a field with a leading zero as octal.
+        if (r.ip === "" || devices.plainAddress(r.ip) !== r.ip) {
             t.why = qsTr("its IP address must be set again")
             return t
         }
         var mac = t.rowMac
         if (mac === "" && fileAllowed) {
-            var reason = press.storeReason
-            if (reason === "") {
-                mac = sqlite.getMacDb(r.name)
-                // The lookup gives "" for a name the file lacks and for a
-                // file it could not read alike, and the store's last error
-                // may be an earlier statement's. The stored-mode list tells
-                // its own error: it tells which. Once the file could not be
-                // read the press asks it no more.
-                if (mac === "")
-                    reason = press.storeReason = sqlite.readModeNames4ch().error || ""
+            // The file's devices are read once a press, with the store's own
+            // reason when they cannot be: a name the file lacks and a file
+            // that could not be read are told apart.
+            if (press.fileDevices === null) {
+                var read = sqlite.readDevices()
+                press.storeReason = read.error || ""
+                press.fileDevices = read.devices || []
             }
-            if (reason !== "") {
-                t.why = qsTr("the store could not be read: ") + reason
+            if (press.storeReason !== "") {
+                t.why = qsTr("the store could not be read: ") + press.storeReason
                 return t
+            }
+            for (var i = 0; i < press.fileDevices.length; ++i) {
+                if (press.fileDevices[i].name === r.name) {
+                    mac = press.fileDevices[i].mac
+                    break
+                }
             }
         }
         // Six bytes in hex digits, written with separators or without: the
